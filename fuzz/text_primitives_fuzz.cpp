@@ -12,15 +12,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int start = static_cast<std::int8_t>(input.Byte());
   Text text = input.TextPart(), sought = input.TextPart(), other = input.TextPart();
   bool ignore_case = flags & 1;
+  CaseSensitivity cs = ignore_case ? CaseSensitivity::kIgnoreCase : CaseSensitivity::kSensitive;
 
-  int found = FindText(text, sought, start, ignore_case);
+  int found = FindText(text, sought, start, cs);
   fuzz::Check(found == -1 || (found >= 1 && found <= TextLength(text) + (sought.empty() ? 1 : 0)),
               "FindText position inside the text");
   if (found != -1 && !sought.empty() && !ignore_case) {
     fuzz::Check(TextMid(text, found, TextLength(sought)) == sought, "FindText found the text");
   }
 
-  Text replaced = ReplaceText(text, sought, other, !ignore_case);
+  Text replaced = ReplaceText(text, sought, other, cs);
   if (sought.empty()) fuzz::Check(replaced == text, "ReplaceText of nothing changes nothing");
 
   // Pieces joined with the separator give the text back, but for a trailing separator.
@@ -42,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               "RemoveAllSpaces only removes");
   (void)ToNumber(text);
   (void)ToInteger(ToNumber(other));
-  (void)TextBetween(text, sought, other, start, ignore_case);
+  (void)TextBetween(text, sought, other, start, cs);
   (void)CompareText(text, sought, ignore_case);
   return 0;
 }

@@ -2,7 +2,7 @@
 
 #include "test_text.h"
 #include "text/byte_set.h"
-#include "text/process_events.h"
+#include "event_pump/event_pump.h"
 #include "web/page_decoding.h"
 
 namespace mlf {

@@ -28,7 +28,7 @@ TEST(FindText, PositionsAndNotFound) {
       {"ab"_t, "abc"_t, 1, false, -1},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(FindText(c.text, c.sought, c.start, c.ignoreCase), c.want)
+    EXPECT_EQ(FindText(c.text, c.sought, c.start, c.ignoreCase ? CaseSensitivity::kIgnoreCase : CaseSensitivity::kSensitive), c.want)
         << c.text.bytes() << " / " << c.sought.bytes() << " from " << c.start;
   }
 }
@@ -36,14 +36,14 @@ TEST(FindText, PositionsAndNotFound) {
 TEST(FindText, WalksTwoByteCharactersWhole) {
   // B0 A1 A1 C0: the bytes A1 A1 stand at byte 2, but straddle two characters.
   Text text = B("\xB0\xA1\xA1\xC0");
-  EXPECT_EQ(FindText(text, B("\xA1\xA1"), 0, false), -1);
-  EXPECT_EQ(FindText(text, B("\xA1\xC0"), 0, false), 3);
+  EXPECT_EQ(FindText(text, B("\xA1\xA1"), 0, CaseSensitivity::kSensitive), -1);
+  EXPECT_EQ(FindText(text, B("\xA1\xC0"), 0, CaseSensitivity::kSensitive), 3);
   // Started on a trail byte, the walk takes that byte as a character's start.
-  EXPECT_EQ(FindText(text, B("\xA1\xA1"), 2, false), 2);
+  EXPECT_EQ(FindText(text, B("\xA1\xA1"), 2, CaseSensitivity::kSensitive), 2);
   // A lead byte with nothing after it is compared before the walk ends there.
-  EXPECT_EQ(FindText(B("a\xB0"), B("\xB0"), 0, false), 2);
-  EXPECT_EQ(FindText(B("a\xB0"), B("\xB0z"), 0, false), -1);
-  EXPECT_EQ(FindText(G("中文X"), "X"_t, 0, false), 5);
+  EXPECT_EQ(FindText(B("a\xB0"), B("\xB0"), 0, CaseSensitivity::kSensitive), 2);
+  EXPECT_EQ(FindText(B("a\xB0"), B("\xB0z"), 0, CaseSensitivity::kSensitive), -1);
+  EXPECT_EQ(FindText(G("中文X"), "X"_t, 0, CaseSensitivity::kSensitive), 5);
 }
 
 TEST(ReplaceText, ReplacesNonOverlappingOccurrences) {
@@ -63,7 +63,7 @@ TEST(ReplaceText, ReplacesNonOverlappingOccurrences) {
       {B("x\xB0"), "x"_t, "y"_t, true, B("y\xB0")},  // a lone lead byte at the end is kept
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ReplaceText(c.text, c.sought, c.replacement, c.caseSensitive), c.want)
+    EXPECT_EQ(ReplaceText(c.text, c.sought, c.replacement, c.caseSensitive ? CaseSensitivity::kSensitive : CaseSensitivity::kIgnoreCase), c.want)
         << c.text.bytes();
   }
 }
@@ -126,7 +126,7 @@ TEST(TextBetween, CutsBetweenMarkers) {
       {TextBetween("x:"_t, "x:"_t, ";"_t), ""_t},
       {TextBetween("href=\"u\""_t, quote_marker, QuotePlaceholder()), "u"_t},
       {TextBetween("k=1;k=2;"_t, "k="_t, ";"_t, 3), "2"_t},
-      {TextBetween("K=1;"_t, "k="_t, ";"_t, 0, true), "1"_t},
+      {TextBetween("K=1;"_t, "k="_t, ";"_t, 0, CaseSensitivity::kIgnoreCase), "1"_t},
   };
   for (const auto& c : cases) EXPECT_EQ(c.got, c.want) << c.got.bytes();
   EXPECT_EQ(QuotePlaceholder(), G("#引号"));

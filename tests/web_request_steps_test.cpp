@@ -3,7 +3,7 @@
 
 #include "support/scripted_transport.h"
 #include "test_text.h"
-#include "text/process_events.h"
+#include "event_pump/event_pump.h"
 #include "web/web_request.h"
 
 namespace mlf {

@@ -8,7 +8,7 @@
 #include "app/qt_text.h"
 #include "scrape/result_extraction.h"
 #include "scrape/search_site.h"
-#include "text/process_events.h"
+#include "event_pump/event_pump.h"
 #include "text/text_numbers.h"
 #include "text/text_ops.h"
 #include "web/web_request.h"

@@ -7,7 +7,7 @@
 #include "app/main_window.h"
 #include "app/qt_text.h"
 #include "text/fatal_error.h"
-#include "text/process_events.h"
+#include "event_pump/event_pump.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);

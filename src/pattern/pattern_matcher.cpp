@@ -21,7 +21,7 @@ bool PatternMatcher::Create(const Text& pattern, const Text& subject,
   matches_.reset();
   subject_text_.reset();
   pattern_ = quotePlaceholders.value_or(false)
-                 ? ReplaceText(pattern, QuotePlaceholder(), "\""_t, true)
+                 ? ReplaceText(pattern, QuotePlaceholder(), "\""_t, CaseSensitivity::kSensitive)
                  : pattern;
   subject_ = ToUtf16(subject.view());
 
@@ -57,7 +57,8 @@ int PatternMatcher::PositionOf(const Text& sought, std::int32_t firstIndex) cons
   // The match's start in code units is taken as a 1-based byte position in the subject's
   // GBK text, and the sought text is searched from there.
   if (!subject_text_) subject_text_ = FromUtf16(subject_);
-  int found = FindText(*subject_text_, sought, firstIndex, ignore_case_ && engine_ != nullptr);
+  int found = FindText(*subject_text_, sought, firstIndex,
+                       ignore_case_ && engine_ != nullptr ? CaseSensitivity::kIgnoreCase : CaseSensitivity::kSensitive);
   return found == -1 ? -2 : found - 1;
 }
 

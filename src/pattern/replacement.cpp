@@ -1,12 +1,9 @@
 #include "pattern/replacement.h"
+#include "text/ascii.h"
 
 namespace mlf {
 
 namespace {
-
-bool IsDigit(char16_t c) {
-  return c >= u'0' && c <= u'9';
-}
 
 void AppendSpan(std::u16string& out, std::u16string_view subject, std::int32_t begin,
                 std::int32_t end) {
@@ -36,9 +33,9 @@ void Expand(std::u16string& out, std::u16string_view subject, const MatchList& m
     } else if (next == u'\'') {
       out.append(subject.substr(matches.End(m, 0)));
       ++i;
-    } else if (IsDigit(next)) {
+    } else if (IsAsciiDigit(next)) {
       int one = next - u'0';
-      int two = i + 2 < tpl.size() && IsDigit(tpl[i + 2]) ? one * 10 + (tpl[i + 2] - u'0') : -1;
+      int two = i + 2 < tpl.size() && IsAsciiDigit(tpl[i + 2]) ? one * 10 + (tpl[i + 2] - u'0') : -1;
       if (two >= 1 && two <= groups) {
         AppendSpan(out, subject, matches.Begin(m, two), matches.End(m, two));
         i += 2;

@@ -5,6 +5,7 @@
 #include "text/text_numbers.h"
 #include "text/text_ops.h"
 #include "text/text_search.h"
+#include "text/ascii.h"
 
 namespace mlf {
 
@@ -18,16 +19,13 @@ bool IsUnreserved(unsigned char c) {
 }
 
 Text EscapeKeyword(const Text& keyword) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(keyword.size() * 3);
   for (unsigned char c : keyword.bytes()) {
     if (c >= 0x80 || IsUnreserved(c)) {
       out += static_cast<char>(c);
     } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
+      AppendPercentEncoded(out, c);
     }
   }
   return Text::FromBytes(out);

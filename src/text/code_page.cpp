@@ -18,6 +18,7 @@
 #endif
 
 #include "text/text_ops.h"
+#include "text/icu_converter.h"
 
 namespace mlf {
 
@@ -35,10 +36,7 @@ void ToUnicodeQuestionMark(const void*, UConverterToUnicodeArgs* args, const cha
   ucnv_cbToUWriteUChars(args, &question, 1, 0, error);
 }
 
-struct ConverterCloser {
-  void operator()(UConverter* c) const { ucnv_close(c); }
-};
-using ConverterPtr = std::unique_ptr<UConverter, ConverterCloser>;
+using ConverterPtr = IcuConverter;
 
 // One converter per direction and thread: opening one costs more than a short conversion.
 UConverter* Decoder() {

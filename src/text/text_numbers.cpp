@@ -8,6 +8,7 @@
 #include <string>
 
 #include <locale.h>
+#include "text/ascii.h"
 
 namespace mlf {
 
@@ -43,9 +44,6 @@ std::string FoldFullWidth(std::string_view s) {
   return out;
 }
 
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
 
 }  // namespace
 
@@ -73,17 +71,17 @@ double ToNumber(const Text& text) {
   if (i < n && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
   // The longest leading digits[.digits][e[sign]digits]; hex, "inf" and "nan" are not numbers.
   std::size_t begin = i, digits = 0;
-  while (i < n && IsDigit(s[i])) ++i, ++digits;
+  while (i < n && IsAsciiDigit(s[i])) ++i, ++digits;
   if (i < n && s[i] == '.') {
     ++i;
-    while (i < n && IsDigit(s[i])) ++i, ++digits;
+    while (i < n && IsAsciiDigit(s[i])) ++i, ++digits;
   }
   if (digits == 0) return 0;
   if (i < n && (s[i] == 'e' || s[i] == 'E')) {
     std::size_t e = i + 1;
     if (e < n && (s[e] == '+' || s[e] == '-')) ++e;
-    if (e < n && IsDigit(s[e])) {
-      while (e < n && IsDigit(s[e])) ++e;
+    if (e < n && IsAsciiDigit(s[e])) {
+      while (e < n && IsAsciiDigit(s[e])) ++e;
       i = e;
     }
   }

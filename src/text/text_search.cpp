@@ -32,7 +32,8 @@ std::size_t BlankWidthAt(std::string_view s, std::size_t i) {
 
 }  // namespace
 
-int FindText(const Text& text, const Text& sought, int start, bool ignoreCase) {
+int FindText(const Text& text, const Text& sought, int start, CaseSensitivity cs) {
+  const bool ignoreCase = cs == CaseSensitivity::kIgnoreCase;
   std::string_view s = text.view(), t = sought.view();
   std::size_t n = s.size(), m = t.size();
   std::size_t p = start >= 1 ? static_cast<std::size_t>(start) - 1 : 0;
@@ -48,14 +49,14 @@ int FindText(const Text& text, const Text& sought, int start, bool ignoreCase) {
 }
 
 Text ReplaceText(const Text& text, const Text& sought, const Text& replacement,
-                 bool caseSensitive) {
+                 CaseSensitivity cs) {
   if (text.empty() || sought.empty()) return text;
   std::string_view s = text.view(), t = sought.view(), r = replacement.view();
   std::size_t n = s.size(), m = t.size(), p = 0;
   std::string out;
   ReserveOrDie(out, n);
   while (n - p >= m) {
-    if (SameBytes(s, p, t, !caseSensitive)) {
+    if (SameBytes(s, p, t, cs == CaseSensitivity::kIgnoreCase)) {
       out += r;
       p += m;
       continue;
@@ -135,13 +136,13 @@ const Text& QuotePlaceholder() {
 }
 
 Text TextBetween(const Text& text, const Text& left, const Text& right, int start,
-                 bool ignoreCase) {
+                 CaseSensitivity cs) {
   static const Text quote = "\""_t;
-  Text l = ReplaceText(left, QuotePlaceholder(), quote, true);
-  Text r = ReplaceText(right, QuotePlaceholder(), quote, true);
-  int i = FindText(text, l, start, ignoreCase);
+  Text l = ReplaceText(left, QuotePlaceholder(), quote, CaseSensitivity::kSensitive);
+  Text r = ReplaceText(right, QuotePlaceholder(), quote, CaseSensitivity::kSensitive);
+  int i = FindText(text, l, start, cs);
   if (i != -1) i += TextLength(l);
-  int j = FindText(text, r, i, ignoreCase);
+  int j = FindText(text, r, i, cs);
   if (i == -1 || j == -1) return {};
   return TextMid(text, i, j - i);
 }

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "text/code_page.h"
+#include "text/ascii.h"
+#include "text/icu_converter.h"
 
 namespace mlf {
 
@@ -63,24 +65,13 @@ const std::map<std::string, const char*>& KnownCharsets() {
   return table;
 }
 
-std::string Lower(std::string_view name) {
-  std::string lower(name);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; });
-  return lower;
-}
-
-struct ConverterCloser {
-  void operator()(UConverter* c) const { ucnv_close(c); }
-};
-
 }  // namespace
 
 std::optional<Text> DecodeCharset(const ByteSet& body, const Text& charsetName) {
-  auto known = KnownCharsets().find(Lower(charsetName.view()));
+  auto known = KnownCharsets().find(AsciiLower(charsetName.view()));
   if (known == KnownCharsets().end()) return std::nullopt;
   UErrorCode error = U_ZERO_ERROR;
-  std::unique_ptr<UConverter, ConverterCloser> converter(ucnv_open(known->second, &error));
+  IcuConverter converter(ucnv_open(known->second, &error));
   if (!converter) return std::nullopt;
   // No converter here gives more than one UTF-16 unit per input byte plus the odd
   // surrogate pair per four bytes; twice the input is ample.

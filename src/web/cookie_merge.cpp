@@ -7,7 +7,7 @@
 namespace mlf {
 
 Text CookieName(const Text& item) {
-  int p = FindText(item, "="_t, 1, false);
+  int p = FindText(item, "="_t, 1, CaseSensitivity::kSensitive);
   return TrimBoth(p == -1 ? item : TextLeft(item, p - 1));
 }
 

@@ -10,6 +10,7 @@
 
 #include "text/code_page.h"
 #include "web/http_address.h"
+#include "text/ascii.h"
 
 namespace mlf {
 
@@ -28,13 +29,6 @@ constexpr int kBodyTimeouts = 10;
 void InitialiseCurlOnce() {
   static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
   (void)initialised;
-}
-
-std::string Lower(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c += 32;
-  }
-  return s;
 }
 
 struct SlistDeleter {
@@ -284,7 +278,7 @@ bool CurlTransport::AddRequestHeaders(HttpHandle request, std::u16string_view he
     std::size_t colon = line.find(u':');
     if (colon == 0 || colon == std::u16string_view::npos) return false;  // not a header line
     std::string bytes = FromUtf16(line).bytes();
-    std::string name = Lower(bytes.substr(0, bytes.find(':')));
+    std::string name = AsciiLower(std::string_view(bytes).substr(0, bytes.find(':')));
     while (!name.empty() && name.back() == ' ') name.pop_back();
     added.emplace_back(name, bytes);
   }

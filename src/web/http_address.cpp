@@ -1,19 +1,16 @@
 #include "web/http_address.h"
 
 #include "text/code_page.h"
+#include "text/ascii.h"
 
 namespace mlf {
 
 namespace {
 
-char16_t Lower(char16_t c) {
-  return c >= u'A' && c <= u'Z' ? c + 32 : c;
-}
-
 bool StartsWithNoCase(std::u16string_view s, std::u16string_view prefix) {
   if (s.size() < prefix.size()) return false;
   for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (Lower(s[i]) != prefix[i]) return false;
+    if (AsciiLower(s[i]) != prefix[i]) return false;
   }
   return true;
 }
@@ -83,15 +80,12 @@ bool CrackHttpAddress(std::u16string_view url, CrackedAddress& parts) {
 }
 
 std::string WireObjectName(std::u16string_view objectName) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   static constexpr std::string_view kUnsafe = "\"#<>\\^`{|}";
   std::string utf8 = Utf16ToUtf8(objectName), wire;
   wire.reserve(utf8.size());
   for (unsigned char c : utf8) {
     if (c <= 0x20 || c >= 0x7F || kUnsafe.find(static_cast<char>(c)) != std::string_view::npos) {
-      wire += '%';
-      wire += kHex[c >> 4];
-      wire += kHex[c & 0xF];
+      AppendPercentEncoded(wire, c);
     } else {
       wire += static_cast<char>(c);
     }

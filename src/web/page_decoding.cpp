@@ -1,6 +1,6 @@
 #include "web/page_decoding.h"
 
-#include "text/process_events.h"
+#include "event_pump/event_pump.h"
 #include "text/text_numbers.h"
 #include "text/text_ops.h"
 #include "web/charset_decoder.h"

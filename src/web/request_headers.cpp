@@ -8,9 +8,12 @@ namespace mlf {
 
 namespace {
 
+constexpr CaseSensitivity kAnyCase = CaseSensitivity::kIgnoreCase;
+constexpr CaseSensitivity kExactCase = CaseSensitivity::kSensitive;
+
 struct DefaultHeader {
   Text probe;
-  bool ignoreCase;
+  CaseSensitivity caseSensitivity;
   Text line;
 };
 
@@ -19,13 +22,13 @@ struct DefaultHeader {
 // colon and is matched in exact case.
 const std::vector<DefaultHeader>& DefaultRequestHeaders() {
   static const std::vector<DefaultHeader> table = {
-      {"User-Agent: "_t, true,
+      {"User-Agent: "_t, kAnyCase,
        "User-Agent: Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)\r\n"_t},
-      {"Accept: "_t, true, "Accept: text/html, application/xhtml+xml, */*\r\n"_t},
-      {"Accept-Encoding: "_t, true, "Accept-Encoding: gbk, GB2312\r\n"_t},
-      {"Accept-Language: "_t, true, "Accept-Language: zh-cn\r\n"_t},
-      {"Content-Type:"_t, false, "Content-Type: application/x-www-form-urlencoded\r\n"_t},
-      {"Cache-Control: "_t, true, "Cache-Control: no-cache\r\n"_t},
+      {"Accept: "_t, kAnyCase, "Accept: text/html, application/xhtml+xml, */*\r\n"_t},
+      {"Accept-Encoding: "_t, kAnyCase, "Accept-Encoding: gbk, GB2312\r\n"_t},
+      {"Accept-Language: "_t, kAnyCase, "Accept-Language: zh-cn\r\n"_t},
+      {"Content-Type:"_t, kExactCase, "Content-Type: application/x-www-form-urlencoded\r\n"_t},
+      {"Cache-Control: "_t, kAnyCase, "Cache-Control: no-cache\r\n"_t},
   };
   return table;
 }
@@ -38,9 +41,9 @@ Text BuildRequestHeaders(const Text& extraHeaders, const Text& cookies) {
   Text block;
   if (TextLength(extraHeaders) > 0) block = Concat(extraHeaders, crlf);
   for (const DefaultHeader& row : DefaultRequestHeaders()) {
-    if (FindText(block, row.probe, 1, row.ignoreCase) == -1) block = Concat(block, row.line);
+    if (FindText(block, row.probe, 1, row.caseSensitivity) == -1) block = Concat(block, row.line);
   }
-  if (FindText(block, cookie_probe, 1, true) == -1 && TextLength(cookies) > 0) {
+  if (FindText(block, cookie_probe, 1, CaseSensitivity::kIgnoreCase) == -1 && TextLength(cookies) > 0) {
     block = Concat(block, cookie_probe, cookies, crlf);
   }
   return block;

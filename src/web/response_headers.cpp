@@ -1,7 +1,7 @@
 #include "web/response_headers.h"
 
 #include "text/code_page.h"
-#include "text/process_events.h"
+#include "event_pump/event_pump.h"
 #include "text/text_array.h"
 #include "text/text_ops.h"
 #include "text/text_search.h"
@@ -16,18 +16,18 @@ void ApplyResponseHeaderBlock(const Text& block, std::optional<Text>& cookies,
                     location_prefix = "Location: "_t;
 
   // The status line is "HTTP/1.1 200 OK": the status text starts at byte 10.
-  int line_end = FindText(block, crlf, 10, false);
+  int line_end = FindText(block, crlf, 10, CaseSensitivity::kSensitive);
   outputs.statusText = TextMid(block, 10, line_end - 10);
-  outputs.rawHeaders = ReplaceText(block, set_cookie, set_cookie, false);
+  outputs.rawHeaders = ReplaceText(block, set_cookie, set_cookie, CaseSensitivity::kIgnoreCase);
 
   Text received;  // afresh: what the caller's output held before is not carried over
   TextArray lines = SplitText(outputs.rawHeaders, crlf);
   for (int i = 1, n = MemberCount(lines); i <= n; ++i) {
     const Text& line = MemberAt(lines, i);
-    if (FindText(line, set_cookie, 1, false) != -1) {
-      Text item = FindText(line, semicolon, 1, false) != -1
+    if (FindText(line, set_cookie, 1, CaseSensitivity::kSensitive) != -1) {
+      Text item = FindText(line, semicolon, 1, CaseSensitivity::kSensitive) != -1
                       ? TextBetween(line, set_cookie_colon, semicolon)
-                      : ReplaceText(line, set_cookie_colon, Text{}, false);
+                      : ReplaceText(line, set_cookie_colon, Text{}, CaseSensitivity::kIgnoreCase);
       received = Concat(received, TrimBoth(item), item_separator);
     }
     if (CompareText(TextLeft(line, 10), location_prefix, false) == 0) {

@@ -7,7 +7,7 @@
 #include "pattern/pattern_matcher.h"
 #include "text/byte_set.h"
 #include "text/code_page.h"
-#include "text/process_events.h"
+#include "event_pump/event_pump.h"
 #include "text/text_ops.h"
 #include "web/curl_transport.h"
 #include "web/page_decoding.h"

@@ -20,7 +20,7 @@
 #include "app/qt_text.h"
 #include "demo_pages.h"
 #include "support/loopback_server.h"
-#include "text/process_events.h"
+#include "event_pump/event_pump.h"
 
 namespace mlf {
 namespace {

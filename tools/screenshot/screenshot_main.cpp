@@ -8,7 +8,7 @@
 
 #include "app/commands.h"
 #include "app/main_window.h"
-#include "text/process_events.h"
+#include "event_pump/event_pump.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);

@@ -1,4 +1,4 @@
-#include "text/process_events.h"
+#include "event_pump/event_pump.h"
 
 namespace mlf {
 

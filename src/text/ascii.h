@@ -1,0 +1,35 @@
+// ASCII helpers for protocol text (header names, charset names, addresses, numbers):
+// only A-Z and a-z have a case here, whatever the locale, and bytes of 0x80 and above
+// are never touched.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace mlf {
+
+template <typename Char>
+constexpr Char AsciiLower(Char c) {
+  return c >= Char('A') && c <= Char('Z') ? Char(c + 32) : c;
+}
+
+template <typename Char>
+constexpr bool IsAsciiDigit(Char c) {
+  return c >= Char('0') && c <= Char('9');
+}
+
+inline std::string AsciiLower(std::string_view s) {
+  std::string lower(s);
+  for (char& c : lower) c = AsciiLower(c);
+  return lower;
+}
+
+// "%XX" with upper-case hex digits.
+inline void AppendPercentEncoded(std::string& out, unsigned char byte) {
+  static constexpr char kUpperHex[] = "0123456789ABCDEF";
+  out += '%';
+  out += kUpperHex[byte >> 4];
+  out += kUpperHex[byte & 0xF];
+}
+
+}  // namespace mlf

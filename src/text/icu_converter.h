@@ -1,0 +1,15 @@
+// An ICU converter that closes itself.
+#pragma once
+
+#include <unicode/ucnv.h>
+
+#include <memory>
+
+namespace mlf {
+
+struct IcuConverterCloser {
+  void operator()(UConverter* converter) const { ucnv_close(converter); }
+};
+using IcuConverter = std::unique_ptr<UConverter, IcuConverterCloser>;
+
+}  // namespace mlf

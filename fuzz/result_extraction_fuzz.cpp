@@ -15,6 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 "rows come from the page");
   }
   (void)ExtractPageField(page, "totalPages:"_t);
-  (void)BuildQueryAddress(page, rows);
+  (void)BuildQueryAddress(DefaultSiteHost(), page, rows);
   return 0;
 }

@@ -19,8 +19,10 @@ struct CliRun {
   std::string out;
 };
 
-CliRun RunCli(const std::string& arguments) {
-  std::string command = std::string(MLF_CLI_PATH) + " " + arguments + " 2>/dev/null";
+// Standard output, and standard error too when asked.
+CliRun RunCli(const std::string& arguments, bool withErrors = false) {
+  std::string command =
+      std::string(MLF_CLI_PATH) + " " + arguments + (withErrors ? " 2>&1" : " 2>/dev/null");
   FILE* pipe = popen(command.c_str(), "r");
   std::string out;
   char buffer[4096];
@@ -126,7 +128,9 @@ TEST(CliSearch, AgainstTheDemoSite) {
   EXPECT_EQ(past.exitCode, 0);
   EXPECT_TRUE(nlohmann::json::parse(past.out)["rows"].empty());
 
-  EXPECT_EQ(RunCli("search --site 127.0.0.1:1 电影").exitCode, 1);
+  CliRun refused = RunCli("search --site 127.0.0.1:1 电影", true);
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(refused.out, "milianfang-cli: 711 发送请求失败! (连接被拒绝：127.0.0.1:1)\n");
 }
 
 TEST(CliUsage, BadArgumentsAndUnreadableFilesExitWithTwo) {
@@ -135,6 +139,15 @@ TEST(CliUsage, BadArgumentsAndUnreadableFilesExitWithTwo) {
   EXPECT_EQ(RunCli("match onlypattern").exitCode, 2);
   EXPECT_EQ(RunCli("").exitCode, 2);
   EXPECT_EQ(RunCli("--help").exitCode, 0);
+  // Not a regular file: one line, nothing on standard output.
+  CliRun directory =
+      RunCli("extract --json " + std::filesystem::temp_directory_path().string(), true);
+  EXPECT_EQ(directory.exitCode, 2);
+  EXPECT_NE(directory.out.find("not a regular file"), std::string::npos);
+  EXPECT_EQ(std::count(directory.out.begin(), directory.out.end(), '\n'), 1);
+  CliRun version = RunCli("--version");
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out.rfind("milianfang-cli ", 0), 0u);
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "scrape/search_site.h"
 #include "test_text.h"
 #include "text/text_ops.h"
@@ -9,13 +7,7 @@
 namespace mlf {
 namespace {
 
-class QueryAddress : public testing::Test {
- protected:
-  void SetUp() override { setenv("MILIANFANG_SITE", "127.0.0.1:8080", 1); }
-  void TearDown() override { unsetenv("MILIANFANG_SITE"); }
-};
-
-TEST_F(QueryAddress, HostKeywordAndPage) {
+TEST(QueryAddress, HostKeywordAndPage) {
   struct Case {
     Text keyword;
     int page;
@@ -32,18 +24,16 @@ TEST_F(QueryAddress, HostKeywordAndPage) {
       {G("中 文"), 1, "http://127.0.0.1:8080/search?keyword=\xD6\xD0%20\xCE\xC4&p=1"},
       {Text{}, 1, "http://127.0.0.1:8080/search?keyword=&p=1"},
   };
-  for (const auto& c : cases) EXPECT_EQ(BuildQueryAddress(c.keyword, c.page).bytes(), c.want);
+  for (const auto& c : cases) {
+    EXPECT_EQ(BuildQueryAddress("127.0.0.1:8080"_t, c.keyword, c.page).bytes(), c.want);
+  }
 }
 
-TEST(SearchSiteHost, HasADefaultAndCanBeOverridden) {
-  unsetenv("MILIANFANG_SITE");
-  Text standard = SearchSiteHost();
+TEST(QueryAddress, DefaultHostIsAPlainHostName) {
+  Text standard = DefaultSiteHost();
   EXPECT_FALSE(standard.empty());
-  EXPECT_EQ(BuildQueryAddress("abc"_t, 2),
+  EXPECT_EQ(BuildQueryAddress(standard, "abc"_t, 2),
             Concat("http://"_t, standard, "/search?keyword=abc&p=2"_t));
-  setenv("MILIANFANG_SITE", "localhost:1", 1);
-  EXPECT_EQ(SearchSiteHost(), "localhost:1"_t);
-  unsetenv("MILIANFANG_SITE");
 }
 
 TEST(ExtractPageField, NumberAfterTheFirstMarker) {

@@ -7,6 +7,7 @@
 #include "support/loopback_server.h"
 #include "support/timed_exchange.h"
 #include "test_text.h"
+#include "text/text_ops.h"
 #include "web/curl_transport.h"
 #include "web/web_request.h"
 
@@ -145,12 +146,17 @@ TEST(WebRequestOverCurl, FailuresAtEachPhase) {
   }
   TimedExchange refused = Get("http://127.0.0.1:" + std::to_string(closed_port) + "/");
   EXPECT_EQ(refused.out.statusText, G("711 发送请求失败!"));
+  EXPECT_EQ(refused.out.failure, WebFailure::kSendFailed);
+  EXPECT_EQ(refused.out.failureReason,
+            G(("连接被拒绝：127.0.0.1:" + std::to_string(closed_port)).c_str()));
 
   // Silence after the request: no response within the time-out.
   LoopbackServer silent(
       [](const Connection&, const std::string&) { std::this_thread::sleep_for(3s); });
   TimedExchange quiet = Get(silent.Address(), 1);
   EXPECT_EQ(quiet.out.statusText, G("712 服务器未响应!"));
+  EXPECT_EQ(quiet.out.failure, WebFailure::kNoResponse);
+  EXPECT_EQ(TextLeft(quiet.out.failureReason, 4), G("超时"));
   EXPECT_LT(quiet.seconds, 2.9);
   EXPECT_GE(quiet.seconds, 0.9);
 

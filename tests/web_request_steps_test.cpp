@@ -1,9 +1,9 @@
 // The request routine's steps, exits and messages, over a scripted client.
 #include <gtest/gtest.h>
 
+#include "event_pump/event_pump.h"
 #include "support/scripted_transport.h"
 #include "test_text.h"
-#include "event_pump/event_pump.h"
 #include "web/web_request.h"
 
 namespace mlf {
@@ -22,6 +22,10 @@ class WebRequestSteps : public testing::Test {
     outputs_.location = "l"_t;
     outputs_.statusText = "caller's"_t;
     outputs_.body = {'b'};
+    // ...and every request says afresh how it ended.
+    outputs_.failure = WebFailure::kReadFailed;
+    outputs_.httpStatus = 999;
+    outputs_.failureReason = "stale"_t;
   }
   void TearDown() override { SetProcessEventsHook(nullptr); }
 
@@ -36,34 +40,62 @@ class WebRequestSteps : public testing::Test {
 TEST_F(WebRequestSteps, EachFailureHasItsMessageAndExit) {
   struct Case {
     const char* step;
+    WebFailure failure;
     const char* message;
     int events;  // window-message passes: one per stage passed, none on the immediate exit
     std::vector<HttpHandle> closed;
   } cases[] = {
-      {"CheckClient", "700 当前系统不支持WinHttp服务!", 0, {0, 0, 0}},
-      {"CrackAddress", "701 解析URL地址失败!", 1, {0, 0, 0}},
-      {"OpenSession", "702 创建WinHttp会话失败!", 2, {0, 0, 0}},
-      {"Connect", "703 创建WinHttp连接失败!", 3, {0, 0, 11}},
-      {"OpenRequest", "704 创建WinHttp请求失败!", 4, {0, 22, 11}},
-      {"SetTimeouts", "705 设置超时时间失败!", 5, {33, 22, 11}},
-      {"SetCredentials:server", "707 设置代理凭证失败!", 0, {33, 22, 11}},
-      {"SetCredentials:proxy", "707 设置代理凭证失败!", 0, {33, 22, 11}},
-      {"SetClientCookies", "708 禁止自动设置Cookies失败!", 0, {33, 22, 11}},
-      {"DisableRedirects", "709 重定向设置失败!", 0, {33, 22, 11}},
-      {"AddRequestHeaders", "710 设置协议头失败!", 6, {33, 22, 11}},
-      {"Send", "711 发送请求失败!", 7, {33, 22, 11}},
-      {"ReceiveResponse", "712 服务器未响应!", 8, {33, 22, 11}},
+      {"CheckClient",
+       WebFailure::kClientUnavailable,
+       "700 当前系统不支持WinHttp服务!",
+       0,
+       {0, 0, 0}},
+      {"CrackAddress", WebFailure::kBadAddress, "701 解析URL地址失败!", 1, {0, 0, 0}},
+      {"OpenSession", WebFailure::kSessionFailed, "702 创建WinHttp会话失败!", 2, {0, 0, 0}},
+      {"Connect", WebFailure::kConnectionFailed, "703 创建WinHttp连接失败!", 3, {0, 0, 11}},
+      {"OpenRequest", WebFailure::kRequestFailed, "704 创建WinHttp请求失败!", 4, {0, 22, 11}},
+      {"SetTimeouts", WebFailure::kTimeoutsFailed, "705 设置超时时间失败!", 5, {33, 22, 11}},
+      {"SetCredentials:server",
+       WebFailure::kCredentialsFailed,
+       "707 设置代理凭证失败!",
+       0,
+       {33, 22, 11}},
+      {"SetCredentials:proxy",
+       WebFailure::kCredentialsFailed,
+       "707 设置代理凭证失败!",
+       0,
+       {33, 22, 11}},
+      {"SetClientCookies",
+       WebFailure::kCookieOptionFailed,
+       "708 禁止自动设置Cookies失败!",
+       0,
+       {33, 22, 11}},
+      {"DisableRedirects",
+       WebFailure::kRedirectOptionFailed,
+       "709 重定向设置失败!",
+       0,
+       {33, 22, 11}},
+      {"AddRequestHeaders", WebFailure::kHeadersFailed, "710 设置协议头失败!", 6, {33, 22, 11}},
+      {"Send", WebFailure::kSendFailed, "711 发送请求失败!", 7, {33, 22, 11}},
+      {"ReceiveResponse", WebFailure::kNoResponse, "712 服务器未响应!", 8, {33, 22, 11}},
   };
   for (const auto& c : cases) {
     SetUp();
     transport_ = ScriptedTransport{};
     transport_.failAt = c.step;
+    transport_.failureReason = u"连接被拒绝：example.com:80";
     events_ = 0;
     options_.userName = options_.password = "u"_t;
     options_.proxyUserName = options_.proxyPassword = "p"_t;
     options_.disableRedirects = true;
     EXPECT_EQ(Run(), Text{}) << c.step;
     EXPECT_EQ(outputs_.statusText, G(c.message)) << c.step;
+    EXPECT_EQ(outputs_.failure, c.failure) << c.step;
+    EXPECT_EQ(outputs_.httpStatus, 0) << c.step;
+    // Only an exchange that failed on the wire has the client's reason.
+    bool on_the_wire = c.failure == WebFailure::kSendFailed || c.failure == WebFailure::kNoResponse;
+    EXPECT_EQ(outputs_.failureReason, on_the_wire ? G("连接被拒绝：example.com:80") : Text{})
+        << c.step;
     EXPECT_EQ(events_, c.events) << c.step;
     EXPECT_EQ(transport_.closed, c.closed) << c.step;
     EXPECT_EQ(outputs_.rawHeaders, "h"_t) << c.step;
@@ -79,6 +111,8 @@ TEST_F(WebRequestSteps, CompleteExchange) {
   Text page = Run();
   EXPECT_EQ(page.bytes(), "<p>\xD6\xD0</p>");  // the pieces joined in order
   EXPECT_EQ(outputs_.statusText, "404 Not Found"_t);
+  EXPECT_EQ(outputs_.httpStatus, 404);
+  EXPECT_EQ(outputs_.failure, std::nullopt);  // a status of 400 and above is no failed exchange
   EXPECT_EQ(outputs_.receivedCookies, "a=1"_t);
   EXPECT_EQ(outputs_.location, "l"_t);  // no Location line
   EXPECT_EQ(outputs_.body, (ByteSet{'<', 'p', '>', 0xD6, 0xD0, '<', '/', 'p', '>'}));
@@ -95,6 +129,8 @@ TEST_F(WebRequestSteps, FailedReadKeepsTheBytesAndSaysSo) {
   EXPECT_EQ(outputs_.rawHeaders.bytes(), "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n");
   // The status line said 200 OK, but the body is short: the message stays.
   EXPECT_EQ(outputs_.statusText, G("713 读取数据失败!"));
+  EXPECT_EQ(outputs_.failure, WebFailure::kReadFailed);
+  EXPECT_EQ(outputs_.httpStatus, 200);
 }
 
 TEST_F(WebRequestSteps, AFailedQueryForDataEndsTheBodyQuietly) {
@@ -111,6 +147,8 @@ TEST_F(WebRequestSteps, UnreadableHeadersGiveNothing) {
   EXPECT_EQ(Run(), Text{});
   EXPECT_EQ(outputs_.statusText, "caller's"_t);
   EXPECT_EQ(outputs_.body, ByteSet{'b'});
+  EXPECT_EQ(outputs_.failure, std::nullopt);
+  EXPECT_EQ(outputs_.httpStatus, 0);  // no headers: nothing to go by
   EXPECT_EQ(events_, 9);
 }
 

@@ -6,12 +6,11 @@
 #include <QMessageBox>
 
 #include "app/qt_text.h"
-#include "scrape/result_extraction.h"
-#include "scrape/search_site.h"
 #include "event_pump/event_pump.h"
+#include "scrape/result_columns.h"
+#include "scrape/result_extraction.h"
 #include "text/text_numbers.h"
 #include "text/text_ops.h"
-#include "web/web_request.h"
 
 namespace mlf {
 
@@ -31,7 +30,9 @@ void ShowInformation(const Text& message) {
   box.exec();
 }
 
-Commands::Commands(MainWindow& window, AppState& state) : window_(window), state_(state) {
+Commands::Commands(MainWindow& window, AppState& state, HttpTransport& transport,
+                   SearchSettings settings)
+    : window_(window), state_(state), transport_(transport), settings_(std::move(settings)) {
   connect(&window, &MainWindow::searchClicked, this, &Commands::SearchCommand);
   connect(&window, &MainWindow::nextPageClicked, this, &Commands::NextPageCommand);
   connect(&window, &MainWindow::previousPageClicked, this, &Commands::PreviousPageCommand);
@@ -52,41 +53,56 @@ void Commands::SearchPage() {
   window_.SetSearchCaption(T("正在搜索"));
   window_.SetStatusText(Text{});
 
-  RequestOptions options;
-  options.url = BuildQueryAddress(keyword, state_.CurrentPage);
-  ResponseOutputs outputs;
-  state_.LastPageText = WebRequest(options, outputs);
+  SearchOutcome outcome =
+      RunSiteSearch({settings_, keyword, state_.CurrentPage}, transport_, *state_.ResultMatcher);
+  state_.LastPageText = std::move(outcome.pageText);
 
-  if (state_.CurrentPage == 1) {
-    state_.TotalPages = ExtractPageField(state_.LastPageText, "totalPages:"_t);
+  if (outcome.reading.totalPages) {
+    state_.TotalPages = *outcome.reading.totalPages;
     window_.RemoveAllPageEntries();
     for (int p = 1; p <= state_.TotalPages; ++p) window_.AddPageEntry(ToText(p));
   }
 
   window_.DeleteAllRows();
-  int n = MatchResultRows(*state_.ResultMatcher, state_.LastPageText);
+  const int n = outcome.reading.rowCount;
   for (int i = 1; i <= n; ++i) {
-    ResultRow row = ResultRowAt(*state_.ResultMatcher, i);
-    int r = window_.AppendRow(ToText(window_.RowCount() + 1.0));
-    window_.SetCell(r, kNameColumn, row.Name);
-    window_.SetCell(r, kMagnetLinkColumn, row.MagnetLink);
-    window_.SetCell(r, kFileCountColumn, Concat(row.FileCount, T("个文件")));
-    window_.SetCell(r, kSizeColumn, row.Size);
-    window_.SetCell(r, kDateColumn, row.Date);
+    AppendResultRow(ResultRowAt(*state_.ResultMatcher, i));
     ProcessEvents();
   }
 
-  ShowStatus(outputs.statusText, n);
+  ShowStatus(outcome.response, n);
   window_.SetSearchEnabled(true);
   window_.SetPagingEnabled(true);
   window_.SetSearchCaption(T("搜索"));
 }
 
+// The row number is the list's row count plus one, formed as a double.
+void Commands::AppendResultRow(const ResultRow& row) {
+  int r = window_.AppendRow(ToText(window_.RowCount() + 1.0));
+  for (const ResultColumnSpec& spec : ResultColumns()) {
+    if (spec.column != kRowNumberColumn) {
+      window_.SetCell(r, spec.column, ResultCellText(row, spec.column, Text{}));
+    }
+  }
+}
+
 // An empty list must not look like a search without results when the fetch failed:
 // the status bar says what happened.
-void Commands::ShowStatus(const Text& statusText, int rows) {
-  if (IsWebFailure(statusText) || statusText.empty() || ToNumber(statusText) >= 400) {
-    window_.SetStatusText(statusText.empty() ? T("服务器的应答无法读取") : statusText);
+void Commands::ShowStatus(const ResponseOutputs& response, int rows) {
+  if (response.failure) {
+    Text text = response.statusText;
+    if (!response.failureReason.empty()) {
+      text = Concat(text, T("（"), response.failureReason, T("）"));
+    }
+    window_.SetStatusText(text);
+    return;
+  }
+  if (response.httpStatus == 0) {
+    window_.SetStatusText(T("服务器的应答无法读取"));
+    return;
+  }
+  if (response.httpStatus >= 400) {
+    window_.SetStatusText(response.statusText);
     return;
   }
   Text status = Concat(T("第 "), ToText(state_.CurrentPage), T(" 页"));

@@ -5,6 +5,8 @@
 
 #include "app/app_state.h"
 #include "app/main_window.h"
+#include "scrape/site_search.h"
+#include "web/http_transport.h"
 
 namespace mlf {
 
@@ -12,8 +14,9 @@ class Commands : public QObject {
   Q_OBJECT
 
  public:
-  // Connects the window's events to the commands.
-  Commands(MainWindow& window, AppState& state);
+  // Connects the window's events to the commands. Searches go through `transport`, to
+  // the site and with the options `settings` name.
+  Commands(MainWindow& window, AppState& state, HttpTransport& transport, SearchSettings settings);
 
   // Fetches page CurrentPage for the keyword in the box and lists its rows.
   void SearchPage();
@@ -26,10 +29,13 @@ class Commands : public QObject {
   void CopyMagnetLink();
 
  private:
-  void ShowStatus(const Text& statusText, int rows);
+  void ShowStatus(const ResponseOutputs& response, int rows);
+  void AppendResultRow(const ResultRow& row);
 
   MainWindow& window_;
   AppState& state_;
+  HttpTransport& transport_;
+  SearchSettings settings_;
 };
 
 // A message box captioned "提示" with the information icon and an OK button.

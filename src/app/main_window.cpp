@@ -45,10 +45,48 @@ QIcon MagnetIcon() {
   return QIcon(pixmap);
 }
 
-QPushButton* Button(QWidget* parent, const char* name, const char* text, QRect geometry) {
-  auto* button = new QPushButton(Utf8(text), parent);
-  button->setObjectName(Utf8(name));
-  button->setGeometry(geometry);
+// A control's form name, text and place in the client area, and whether it shows.
+struct ControlSpec {
+  const char* name;
+  const char* text;
+  QRect geometry;
+  bool visible = true;
+};
+
+enum Control : int {
+  kLabel,
+  kStatusBar,
+  kJumpButton,
+  kPageList,
+  kNextButton,
+  kPreviousButton,
+  kResultList,
+  kSearchButton,
+  kSearchBox,
+  kControlCount,
+};
+
+// Every control, in creation (and stacking) order. The status bar takes the full width
+// at the bottom, at the height its style gives it.
+const ControlSpec kControls[kControlCount] = {
+    {"标签1", "视频名称：", {64, 30, 56, 16}},       {"状态条1", "", {}},
+    {"按钮_跳转", "跳转", {-64, 10, 70, 24}, false}, {"组合框_页数", "", {-53, 10, 64, 20}, false},
+    {"按钮_下一页", "下一页", {506, 421, 70, 23}},   {"按钮_上一页", "上一页", {434, 421, 70, 23}},
+    {"超级列表框1", "", {7, 64, 569, 352}},          {"按钮_搜索", "搜索", {435, 26, 77, 23}},
+    {"编辑框_搜索框", "", {128, 28, 288, 20}},
+};
+
+template <typename Widget>
+Widget* Place(Widget* widget, Control control) {
+  const ControlSpec& spec = kControls[control];
+  widget->setObjectName(Utf8(spec.name));
+  if (spec.geometry.isValid()) widget->setGeometry(spec.geometry);
+  if (!spec.visible) widget->hide();
+  return widget;
+}
+
+QPushButton* Button(QWidget* parent, Control control) {
+  auto* button = Place(new QPushButton(Utf8(kControls[control].text), parent), control);
   button->setAutoDefault(false);
   button->setDefault(false);
   return button;
@@ -59,7 +97,24 @@ QPushButton* Button(QWidget* parent, const char* name, const char* text, QRect g
 MainWindow::MainWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
-  // The window: fixed size, button-face background, our icon.
+  SetUpWindow();
+  label_ = Place(new QLabel(Utf8(kControls[kLabel].text), this), kLabel);
+  MakeStatusBar();
+  jump_button_ = Button(this, kJumpButton);
+  MakePageList();
+  next_button_ = Button(this, kNextButton);
+  previous_button_ = Button(this, kPreviousButton);
+  MakeResultList();
+  search_button_ = Button(this, kSearchButton);
+  MakeSearchBox();
+  label_->setFocusPolicy(Qt::NoFocus);
+  status_bar_->setFocusPolicy(Qt::NoFocus);
+  MakeMenu();
+  ConnectEvents();
+}
+
+// Fixed size, button-face background, our icon.
+void MainWindow::SetUpWindow() {
   setObjectName("MainWindow");
   setWindowTitle(Utf8("觅链坊"));
   setWindowIcon(MagnetIcon());
@@ -68,37 +123,28 @@ MainWindow::MainWindow(QWidget* parent)
   face.setColor(QPalette::Window, face.color(QPalette::Button));
   setPalette(face);
   setAutoFillBackground(true);
+}
 
-  // The controls, in creation (and stacking) order.
-  label_ = new QLabel(Utf8("视频名称："), this);
-  label_->setObjectName(Utf8("标签1"));
-  label_->setGeometry(64, 30, 56, 16);
-
-  status_bar_ = new QStatusBar(this);
-  status_bar_->setObjectName(Utf8("状态条1"));
+// No size grip; one part of 300 pixels.
+void MainWindow::MakeStatusBar() {
+  status_bar_ = Place(new QStatusBar(this), kStatusBar);
   status_bar_->setSizeGripEnabled(false);
   status_part_ = new QLabel(status_bar_);
   status_part_->setFixedWidth(300);
   status_bar_->addWidget(status_part_);
   int bar_height = status_bar_->sizeHint().height();
   status_bar_->setGeometry(0, kClientSize.height() - bar_height, kClientSize.width(), bar_height);
+}
 
-  jump_button_ = Button(this, "按钮_跳转", "跳转", {-64, 10, 70, 24});
-  jump_button_->hide();
-
-  page_list_ = new QComboBox(this);
-  page_list_->setObjectName(Utf8("组合框_页数"));
-  page_list_->setGeometry(-53, 10, 64, 20);
+void MainWindow::MakePageList() {
+  page_list_ = Place(new QComboBox(this), kPageList);
   page_list_->setEditable(false);
   page_list_->view()->setMinimumHeight(160);
-  page_list_->hide();
+}
 
-  next_button_ = Button(this, "按钮_下一页", "下一页", {506, 421, 70, 23});
-  previous_button_ = Button(this, "按钮_上一页", "上一页", {434, 421, 70, 23});
-
-  result_list_ = new QTableWidget(0, 6, this);
-  result_list_->setObjectName(Utf8("超级列表框1"));
-  result_list_->setGeometry(7, 64, 569, 352);
+// Whole-row single selection, no editing or sorting, movable left-aligned column titles.
+void MainWindow::MakeResultList() {
+  result_list_ = Place(new QTableWidget(0, 6, this), kResultList);
   result_list_->verticalHeader()->hide();
   result_list_->verticalHeader()->setDefaultSectionSize(20);
   result_list_->setShowGrid(true);
@@ -113,11 +159,9 @@ MainWindow::MainWindow(QWidget* parent)
   header->setSectionsClickable(true);
   header->setHighlightSections(false);
   header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  const char* const titles[] = {"排序", "视频名称", "磁力链接", "文件数量", "文件大小", "日期"};
-  const int widths[] = {50, 150, 150, 60, 70, 80};
-  for (int column = 0; column < 6; ++column) {
-    result_list_->setHorizontalHeaderItem(column, new QTableWidgetItem(Utf8(titles[column])));
-    result_list_->setColumnWidth(column, widths[column]);
+  for (const ResultColumnSpec& spec : ResultColumns()) {
+    result_list_->setHorizontalHeaderItem(spec.column, new QTableWidgetItem(Utf8(spec.titleUtf8)));
+    result_list_->setColumnWidth(spec.column, spec.width);
   }
   // The selected row stays highlighted when the list loses the focus.
   QPalette list_colours = result_list_->palette();
@@ -126,34 +170,34 @@ MainWindow::MainWindow(QWidget* parent)
   }
   result_list_->setPalette(list_colours);
   result_list_->viewport()->installEventFilter(this);
+}
 
-  search_button_ = Button(this, "按钮_搜索", "搜索", {435, 26, 77, 23});
-
-  search_box_ = new QLineEdit(this);
-  search_box_->setObjectName(Utf8("编辑框_搜索框"));
-  search_box_->setGeometry(128, 28, 288, 20);
+// Grey text on white.
+void MainWindow::MakeSearchBox() {
+  search_box_ = Place(new QLineEdit(this), kSearchBox);
   QPalette edit_colours = search_box_->palette();
   edit_colours.setColor(QPalette::Text, QColor(96, 96, 96));
   edit_colours.setColor(QPalette::Base, Qt::white);
   search_box_->setPalette(edit_colours);
+}
 
-  label_->setFocusPolicy(Qt::NoFocus);
-  status_bar_->setFocusPolicy(Qt::NoFocus);
-
-  // The hidden menu "菜单": its one item is the list's context menu.
+// The hidden menu "菜单": its one item is the list's context menu.
+void MainWindow::MakeMenu() {
   menu_ = new QMenu(Utf8("菜单"), this);
   menu_->setObjectName(Utf8("菜单"));
   QAction* copy = menu_->addAction(Utf8("复制磁力链接"));
   copy->setObjectName(Utf8("复制磁力链接"));
+  connect(copy, &QAction::triggered, this, &MainWindow::copyMagnetLinkChosen);
+}
 
-  // The events the commands answer; no others.
+// The events the commands answer; no others.
+void MainWindow::ConnectEvents() {
   connect(search_button_, &QPushButton::clicked, this, &MainWindow::searchClicked);
   connect(next_button_, &QPushButton::clicked, this, &MainWindow::nextPageClicked);
   connect(previous_button_, &QPushButton::clicked, this, &MainWindow::previousPageClicked);
   connect(jump_button_, &QPushButton::clicked, this, &MainWindow::jumpClicked);
   connect(result_list_, &QWidget::customContextMenuRequested, this,
           [this] { emit listRightClicked(); });
-  connect(copy, &QAction::triggered, this, &MainWindow::copyMagnetLinkChosen);
 }
 
 void MainWindow::CentreOnScreen() {

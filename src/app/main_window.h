@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+#include "scrape/result_columns.h"
 #include "text/text.h"
 
 class QComboBox;
@@ -17,17 +18,6 @@ class QStatusBar;
 class QTableWidget;
 
 namespace mlf {
-
-// The result list's columns, by what they hold; a column keeps its number when the user
-// drags it elsewhere.
-enum ResultColumn : int {
-  kRowNumberColumn = 0,
-  kNameColumn = 1,
-  kMagnetLinkColumn = 2,
-  kFileCountColumn = 3,
-  kSizeColumn = 4,
-  kDateColumn = 5,
-};
 
 class MainWindow : public QWidget {
   Q_OBJECT
@@ -70,6 +60,14 @@ class MainWindow : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
+  void SetUpWindow();
+  void MakeStatusBar();
+  void MakePageList();
+  void MakeResultList();
+  void MakeSearchBox();
+  void MakeMenu();
+  void ConnectEvents();
+
   QLabel* label_ = nullptr;
   QStatusBar* status_bar_ = nullptr;
   QLabel* status_part_ = nullptr;

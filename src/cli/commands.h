@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "scrape/site_search.h"
 #include "web/request_records.h"
 
 namespace mlf {
@@ -15,13 +16,11 @@ enum ExitCode : int { kExitOk = 0, kExitFailed = 1, kExitUsage = 2 };
 void AddExtractCommand(CLI::App& app, int& exitCode);
 void AddMatchCommand(CLI::App& app, int& exitCode);
 void AddFetchCommand(CLI::App& app, int& exitCode);
-void AddSearchCommand(CLI::App& app, int& exitCode);
+// Searches go to the site and with the options `settings` name, unless --site says otherwise.
+void AddSearchCommand(CLI::App& app, int& exitCode, const SearchSettings& settings);
 
-// Whether a web request failed: a numbered failure message, or no response headers at
-// all. Says so in one line on stderr.
+// Whether a web request failed, or gave no response headers at all. Says so in one line
+// on stderr: the numbered message and the client's reason.
 bool ReportFetchFailure(const ResponseOutputs& outputs);
-
-// The file's bytes, or nothing with a one-line message on stderr.
-bool ReadInputFile(const std::string& path, std::string& bytes);
 
 }  // namespace mlf

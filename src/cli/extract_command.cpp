@@ -2,8 +2,9 @@
 #include <iostream>
 
 #include "cli/commands.h"
+#include "cli/input_file.h"
 #include "cli/row_output.h"
-#include "scrape/search_site.h"
+#include "scrape/site_search.h"
 #include "web/page_decoding.h"
 
 namespace mlf {
@@ -20,14 +21,15 @@ int RunExtract(const ExtractArgs& args) {
   if (!ReadInputFile(args.file, bytes)) return kExitUsage;
   // As a response body becomes page text: a declared character set is honoured.
   PatternMatcher matcher;
-  Text page = DecodePageText(ByteSet(bytes.begin(), bytes.end()), matcher);
-  int total_pages = ExtractPageField(page, "totalPages:"_t);
-  std::vector<ResultRow> rows = CollectRows(matcher, MatchResultRows(matcher, page));
+  Text page = DecodePageText(std::move(bytes), matcher);
+  PageReading reading = ReadResultPage(page, matcher, true);
+  OutputBuffer out;
   if (args.json) {
-    PrintJson(std::cout, {{"totalPages", total_pages}, {"rows", RowsJson(rows)}});
+    WriteRowsJson(out, {{"totalPages", std::to_string(*reading.totalPages)}}, matcher,
+                  reading.rowCount);
   } else {
-    std::cout << "totalPages: " << total_pages << '\n';
-    PrintRowTable(std::cout, rows);
+    out << "totalPages: " << std::to_string(*reading.totalPages) << '\n';
+    WriteRowTable(out, matcher, reading.rowCount);
   }
   return kExitOk;
 }

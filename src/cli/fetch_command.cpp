@@ -4,7 +4,7 @@
 
 #include "cli/base64.h"
 #include "cli/commands.h"
-#include "cli/row_output.h"
+#include "cli/json_output.h"
 #include "text/code_page.h"
 #include "web/web_request.h"
 

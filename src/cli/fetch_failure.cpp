@@ -2,15 +2,19 @@
 
 #include "cli/commands.h"
 #include "text/code_page.h"
-#include "web/web_request.h"
 
 namespace mlf {
 
 bool ReportFetchFailure(const ResponseOutputs& outputs) {
-  if (!IsWebFailure(outputs.statusText) && !outputs.rawHeaders.empty()) return false;
-  std::cerr << "milianfang-cli: "
-            << (outputs.statusText.empty() ? "no response headers" : TextToUtf8(outputs.statusText))
-            << '\n';
+  if (!outputs.failure && outputs.httpStatus != 0) return false;
+  std::cerr << "milianfang-cli: ";
+  if (!outputs.failure) {
+    std::cerr << "no response headers\n";
+    return true;
+  }
+  std::cerr << TextToUtf8(outputs.statusText);
+  if (!outputs.failureReason.empty()) std::cerr << " (" << TextToUtf8(outputs.failureReason) << ')';
+  std::cerr << '\n';
   return true;
 }
 

@@ -1,26 +1,53 @@
+#include "cli/input_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
-#include "cli/commands.h"
+#include "text/large_buffer.h"
 
 namespace mlf {
 
+namespace {
+
+bool Refuse(const std::string& path, const char* why) {
+  std::cerr << "milianfang-cli: cannot read " << path << ": " << why << '\n';
+  return false;
+}
+
+}  // namespace
+
 bool ReadInputFile(const std::string& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    std::cerr << "milianfang-cli: cannot read " << path << ": " << std::strerror(errno) << '\n';
-    return false;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Refuse(path, std::strerror(errno));
+  struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+  } closer{fd};
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return Refuse(path, std::strerror(errno));
+  if (!S_ISREG(info.st_mode)) return Refuse(path, "not a regular file");
+  // Read straight into a buffer of the file's size, which the page text then takes
+  // over; a file that grows meanwhile is read to its end.
+  std::size_t capacity = static_cast<std::size_t>(info.st_size) + 1;
+  bytes.clear();
+  bytes.reserve(capacity);
+  PrepareLargeBuffer(bytes.data(), capacity);
+  bytes.resize(capacity);
+  std::size_t filled = 0;
+  for (;;) {
+    if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
+    ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return Refuse(path, std::strerror(errno));
+    if (got == 0) break;
+    filled += static_cast<std::size_t>(got);
   }
-  std::ostringstream content;
-  content << in.rdbuf();
-  if (in.bad()) {
-    std::cerr << "milianfang-cli: cannot read " << path << '\n';
-    return false;
-  }
-  bytes = content.str();
+  bytes.resize(filled);
   return true;
 }
 

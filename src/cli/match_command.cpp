@@ -4,7 +4,8 @@
 #include <optional>
 
 #include "cli/commands.h"
-#include "cli/row_output.h"
+#include "cli/input_file.h"
+#include "cli/json_output.h"
 #include "pattern/pattern_matcher.h"
 #include "text/code_page.h"
 
@@ -34,7 +35,7 @@ int RunMatch(const MatchArgs& args) {
   if (!ReadInputFile(args.file, bytes)) return kExitUsage;
   PatternMatcher matcher;
   bool created =
-      matcher.Create(TextFromUtf8(args.pattern), Text::FromBytes(bytes),
+      matcher.Create(TextFromUtf8(args.pattern), Text::TakeBytes(std::move(bytes)),
                      GivenAs(args.caseSensitive, true), GivenAs(args.noMultiline, false),
                      GivenAs(args.noGlobal, false), GivenAs(args.quotePlaceholders, true));
   const int count = matcher.MatchCount();

@@ -1,46 +1,137 @@
 #include "cli/row_output.h"
 
-#include "cli/terminal_table.h"
+#include <algorithm>
+#include <array>
+
+#include "scrape/result_columns.h"
+#include "scrape/result_extraction.h"
 #include "text/code_page.h"
 #include "text/text_numbers.h"
-#include "text/text_ops.h"
 
 namespace mlf {
 
-std::vector<ResultRow> CollectRows(const PatternMatcher& matcher, int count) {
-  std::vector<ResultRow> rows;
-  for (int i = 1; i <= count; ++i) rows.push_back(ResultRowAt(matcher, i));
-  return rows;
-}
+namespace {
 
-nlohmann::ordered_json RowsJson(const std::vector<ResultRow>& rows) {
-  nlohmann::ordered_json list = nlohmann::ordered_json::array();
-  for (const ResultRow& row : rows) {
-    list.push_back({{"name", TextToUtf8(row.Name)},
-                    {"magnetLink", TextToUtf8(row.MagnetLink)},
-                    {"fileCount", TextToUtf8(row.FileCount)},
-                    {"size", TextToUtf8(row.Size)},
-                    {"date", TextToUtf8(row.Date)}});
+void AppendJsonString(std::string& out, std::string_view utf8) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  for (char c : utf8) {
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          out += "\\u00";
+          out += kHex[c >> 4];
+          out += kHex[c & 0xF];
+        } else {
+          out += c;
+        }
+    }
   }
-  return list;
+  out += '"';
 }
 
-void PrintRowTable(std::ostream& out, const std::vector<ResultRow>& rows) {
-  static const std::vector<Text> header = {TextFromUtf8("排序"),     TextFromUtf8("视频名称"),
-                                           TextFromUtf8("磁力链接"), TextFromUtf8("文件数量"),
-                                           TextFromUtf8("文件大小"), TextFromUtf8("日期")};
-  static const Text files = TextFromUtf8("个文件");
-  std::vector<std::vector<Text>> cells;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const ResultRow& row = rows[i];
-    cells.push_back({ToText(static_cast<int>(i + 1)), row.Name, row.MagnetLink,
-                     Concat(row.FileCount, files), row.Size, row.Date});
+void AppendRowJson(std::string& out, const ResultRow& row) {
+  static constexpr std::array<std::pair<const char*, Text ResultRow::*>, 5> kFields = {{
+      {"name", &ResultRow::Name},
+      {"magnetLink", &ResultRow::MagnetLink},
+      {"fileCount", &ResultRow::FileCount},
+      {"size", &ResultRow::Size},
+      {"date", &ResultRow::Date},
+  }};
+  out += "    {\n";
+  for (std::size_t f = 0; f < kFields.size(); ++f) {
+    out += "      \"";
+    out += kFields[f].first;
+    out += "\": ";
+    AppendJsonString(out, TextToUtf8(row.*kFields[f].second));
+    out += f + 1 < kFields.size() ? ",\n" : "\n";
   }
-  PrintTable(out, header, cells);
+  out += "    }";
 }
 
-void PrintJson(std::ostream& out, const nlohmann::ordered_json& value) {
-  out << value.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+using RowCells = std::array<Text, 6>;
+
+RowCells Cells(const PatternMatcher& matcher, int index) {
+  ResultRow row = ResultRowAt(matcher, index);
+  RowCells cells;
+  for (const ResultColumnSpec& spec : ResultColumns()) {
+    cells[spec.column] = ResultCellText(row, spec.column, ToText(index));
+  }
+  return cells;
+}
+
+void AppendTableLine(std::string& out, const RowCells& cells,
+                     const std::array<std::size_t, 6>& widths) {
+  for (std::size_t c = 0; c < cells.size(); ++c) {
+    out += TextToUtf8(cells[c]);
+    if (c + 1 < cells.size()) out.append(widths[c] - cells[c].size() + 2, ' ');
+  }
+  out += '\n';
+}
+
+}  // namespace
+
+std::string JsonString(std::string_view utf8) {
+  std::string out;
+  AppendJsonString(out, utf8);
+  return out;
+}
+
+void WriteRowsJson(OutputBuffer& out, const std::vector<JsonMember>& members,
+                   const PatternMatcher& matcher, int rowCount) {
+  out << "{\n";
+  for (const auto& [key, json] : members) {
+    out << "  ";
+    AppendJsonString(out.text(), key);
+    out << ": " << json << ",\n";
+  }
+  out << "  \"rows\": [";
+  for (int i = 1; i <= rowCount; ++i) {
+    out << (i == 1 ? "\n" : ",\n");
+    AppendRowJson(out.text(), ResultRowAt(matcher, i));
+    out.FlushWhenFull();
+  }
+  out << (rowCount > 0 ? "\n  ]\n}\n" : "]\n}\n");
+}
+
+void WriteRowTable(OutputBuffer& out, const PatternMatcher& matcher, int rowCount) {
+  RowCells header;
+  for (const ResultColumnSpec& spec : ResultColumns()) {
+    header[spec.column] = TextFromUtf8(spec.titleUtf8);
+  }
+  // The widths need every row; the rows are read again to print them.
+  std::array<std::size_t, 6> widths{};
+  auto measure = [&](const RowCells& cells) {
+    for (std::size_t c = 0; c < cells.size(); ++c) widths[c] = std::max(widths[c], cells[c].size());
+  };
+  measure(header);
+  for (int i = 1; i <= rowCount; ++i) measure(Cells(matcher, i));
+  AppendTableLine(out.text(), header, widths);
+  for (int i = 1; i <= rowCount; ++i) {
+    AppendTableLine(out.text(), Cells(matcher, i), widths);
+    out.FlushWhenFull();
+  }
 }
 
 }  // namespace mlf

@@ -1,24 +1,30 @@
-// Result rows as the commands print them: a table like the window's list, or JSON.
+// Result rows as the commands print them, written as they are read from the matcher:
+// a table like the window's list, or JSON.
 #pragma once
 
-#include <nlohmann/json.hpp>
-#include <ostream>
+#include <string>
+#include <utility>
 #include <vector>
 
-#include "scrape/result_extraction.h"
+#include "cli/output_buffer.h"
+#include "pattern/pattern_matcher.h"
 
 namespace mlf {
 
-// Every row of the last MatchResultRows on `matcher`.
-std::vector<ResultRow> CollectRows(const PatternMatcher& matcher, int count);
+// A top-level JSON member before the rows: its key and its value already in JSON.
+using JsonMember = std::pair<std::string, std::string>;
 
-// [{"name", "magnetLink", "fileCount", "size", "date"}], texts in UTF-8.
-nlohmann::ordered_json RowsJson(const std::vector<ResultRow>& rows);
+// `text` as a JSON string, UTF-8 as it is, controls, quotes and backslashes escaped.
+std::string JsonString(std::string_view utf8);
 
-// The six columns of the window's list: row number first, file count with 个文件.
-void PrintRowTable(std::ostream& out, const std::vector<ResultRow>& rows);
+// {members..., "rows": [{"name", "magnetLink", "fileCount", "size", "date"}, ...]},
+// indented by two, texts in UTF-8; rows 1 to `rowCount` of the matcher's last run.
+void WriteRowsJson(OutputBuffer& out, const std::vector<JsonMember>& members,
+                   const PatternMatcher& matcher, int rowCount);
 
-// JSON as the commands print it: indented, UTF-8.
-void PrintJson(std::ostream& out, const nlohmann::ordered_json& value);
+// The six columns of the window's list, two spaces apart: row number first, file count
+// with 个文件. A GBK text's byte count is its width on the terminal: ASCII takes one
+// column, a two-byte character two.
+void WriteRowTable(OutputBuffer& out, const PatternMatcher& matcher, int rowCount);
 
 }  // namespace mlf

@@ -22,11 +22,11 @@ int MatchResultRows(PatternMatcher& matcher, const Text& pageText) {
 
 ResultRow ResultRowAt(const PatternMatcher& matcher, int index) {
   ResultRow row;
-  row.Name = matcher.SubmatchText(index, 5);
-  row.MagnetLink = matcher.SubmatchText(index, 4);
-  row.FileCount = matcher.SubmatchText(index, 3);
-  row.Size = matcher.SubmatchText(index, 2);
-  row.Date = matcher.SubmatchText(index, 1);
+  row.Name = matcher.SubmatchText(index, kNameGroup);
+  row.MagnetLink = matcher.SubmatchText(index, kMagnetLinkGroup);
+  row.FileCount = matcher.SubmatchText(index, kFileCountGroup);
+  row.Size = matcher.SubmatchText(index, kSizeGroup);
+  row.Date = matcher.SubmatchText(index, kDateGroup);
   return row;
 }
 

@@ -15,6 +15,15 @@ struct ResultRow {
   Text Date;
 };
 
+// The entry pattern's groups, in the order the page writes them.
+enum EntryGroup : int {
+  kDateGroup = 1,
+  kSizeGroup = 2,
+  kFileCountGroup = 3,
+  kMagnetLinkGroup = 4,
+  kNameGroup = 5,
+};
+
 // The pattern of one entry: date, size and file count spans, then the link whose href
 // holds the magnet link up to "&xl=" and the display name after "&dn=".
 const Text& ResultRowPattern();

@@ -1,17 +1,13 @@
 #include "scrape/search_site.h"
 
-#include <cstdlib>
-
+#include "text/ascii.h"
 #include "text/text_numbers.h"
 #include "text/text_ops.h"
 #include "text/text_search.h"
-#include "text/ascii.h"
 
 namespace mlf {
 
 namespace {
-
-constexpr const char* kDefaultSiteHost = "search.milianfang.example";
 
 bool IsUnreserved(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
@@ -33,14 +29,19 @@ Text EscapeKeyword(const Text& keyword) {
 
 }  // namespace
 
-Text SearchSiteHost() {
-  const char* site = std::getenv("MILIANFANG_SITE");
-  return Text::FromBytes(site != nullptr && *site != '\0' ? site : kDefaultSiteHost);
+const Text& DefaultSiteHost() {
+  static const Text host = "search.milianfang.example"_t;
+  return host;
 }
 
-Text BuildQueryAddress(const Text& keyword, int page) {
-  return Concat("http://"_t, SearchSiteHost(), "/search?keyword="_t, EscapeKeyword(keyword),
-                "&p="_t, ToText(page));
+Text BuildQueryAddress(const Text& siteHost, const Text& keyword, int page) {
+  return Concat("http://"_t, siteHost, "/search?keyword="_t, EscapeKeyword(keyword), "&p="_t,
+                ToText(page));
+}
+
+const Text& PageCountMarker() {
+  static const Text marker = "totalPages:"_t;
+  return marker;
 }
 
 int ExtractPageField(const Text& pageText, const Text& marker) {

@@ -5,16 +5,19 @@
 
 namespace mlf {
 
-// The site's host (and port), from MILIANFANG_SITE when that is set, so the program can
-// be pointed at another site with the same layout.
-Text SearchSiteHost();
+// The host searched when no setting names another: a placeholder, since the program
+// ships no site of its own.
+const Text& DefaultSiteHost();
 
 // "http://HOST/search?keyword=KEYWORD&p=PAGE". ASCII bytes of the keyword other than
 // letters, digits and "-._~" are percent-encoded, so "&", "#", "%", "+", "=" and spaces
 // stay part of the keyword; bytes of 0x80 and above are left for the HTTP layer.
-Text BuildQueryAddress(const Text& keyword, int page);
+Text BuildQueryAddress(const Text& siteHost, const Text& keyword, int page);
 
 // The number after `marker` up to the next ","; 0 when there is none.
 int ExtractPageField(const Text& pageText, const Text& marker);
+
+// "totalPages:", the field that holds the site's page count.
+const Text& PageCountMarker();
 
 }  // namespace mlf

@@ -17,8 +17,9 @@
 #include <emmintrin.h>
 #endif
 
-#include "text/text_ops.h"
 #include "text/icu_converter.h"
+#include "text/large_buffer.h"
+#include "text/text_ops.h"
 
 namespace mlf {
 
@@ -155,25 +156,23 @@ class DecodeTable {
  public:
   DecodeTable() {
     UErrorCode error = U_ZERO_ERROR;
-    ConverterPtr strict(ucnv_open(kCodePage936, &error));
-    if (!strict) return;
-    ucnv_setToUCallBack(strict.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &error);
-    auto decode = [&](const char* bytes, int32_t length) -> char16_t {
-      UChar units[4];
-      UErrorCode e = U_ZERO_ERROR;
-      int32_t n = ucnv_toUChars(strict.get(), units, 4, bytes, length, &e);
-      return U_SUCCESS(e) && n == 1 ? units[0] : 0;
-    };
+    ConverterPtr converter(ucnv_open(kCodePage936, &error));
+    if (!converter) return;
+    // Whatever the converter cannot map comes out as U+FFFF, which no GBK byte maps to.
+    ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_SUBSTITUTE, nullptr, nullptr, nullptr,
+                        &error);
+    ucnv_setSubstString(converter.get(), u"\uFFFF", 1, &error);
+    if (U_FAILURE(error)) return;
     for (int lead = 0x80; lead <= 0xFF; ++lead) {
       if (CharacterBytes(lead) == 1) {
         char one = static_cast<char>(lead);
-        single_[lead - 0x80] = decode(&one, 1);
+        UChar unit[2];
+        UErrorCode e = U_ZERO_ERROR;
+        int32_t n = ucnv_toUChars(converter.get(), unit, 2, &one, 1, &e);
+        single_[lead - 0x80] = U_SUCCESS(e) && n == 1 && unit[0] != 0xFFFF ? unit[0] : 0;
         continue;
       }
-      for (int trail = 0x01; trail <= 0xFF; ++trail) {
-        char two[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-        pairs_[(lead - 0x80) * 256 + trail] = decode(two, 2);
-      }
+      ReadPairs(converter.get(), static_cast<unsigned char>(lead));
     }
   }
   char16_t Single(unsigned char lead) const { return single_[lead - 0x80]; }
@@ -182,6 +181,33 @@ class DecodeTable {
   }
 
  private:
+  // Every pair of `lead` and a trail byte 01..FF, in one run of the converter: a pair
+  // counts when it gave exactly one unit, made of both its bytes.
+  void ReadPairs(UConverter* converter, unsigned char lead) {
+    constexpr int kPairs = 255;
+    char input[2 * kPairs];
+    for (int k = 0; k < kPairs; ++k) {
+      input[2 * k] = static_cast<char>(lead);
+      input[2 * k + 1] = static_cast<char>(k + 1);
+    }
+    UChar units[2 * kPairs];
+    int32_t offsets[2 * kPairs];
+    UChar* target = units;
+    const char* source = input;
+    UErrorCode error = U_ZERO_ERROR;
+    ucnv_reset(converter);
+    ucnv_toUnicode(converter, &target, units + 2 * kPairs, &source, input + 2 * kPairs, offsets,
+                   true, &error);
+    if (U_FAILURE(error)) return;
+    const int32_t produced = static_cast<int32_t>(target - units);
+    for (int32_t j = 0; j < produced; ++j) {
+      const int32_t offset = offsets[j];
+      if (offset < 0 || offset % 2 != 0 || units[j] == 0xFFFF) continue;
+      const bool whole = j + 1 == produced || offsets[j + 1] >= offset + 2;
+      if (whole) pairs_[(lead - 0x80) * 256 + offset / 2 + 1] = units[j];
+    }
+  }
+
   std::array<char16_t, 128> single_{};
   std::array<char16_t, 128 * 256> pairs_{};
 };
@@ -200,7 +226,10 @@ std::u16string ToUtf16(std::string_view gbk) {
   // single bytes 80 and FF) and ends before an ASCII byte that starts a character, so it
   // starts and stops at the same character boundaries as on the whole text.
   const DecodeTable& table = CachedDecodeTable();
-  std::u16string out(gbk.size(), u'\0');
+  std::u16string out;
+  out.reserve(gbk.size());
+  PrepareLargeBuffer(out.data(), gbk.size() * sizeof(char16_t));
+  out.resize(gbk.size());
   std::size_t written = 0, i = 0, n = gbk.size();
   auto byte = [&](std::size_t k) { return static_cast<unsigned char>(gbk[k]); };
   while (i < n) {
@@ -231,6 +260,75 @@ std::u16string ToUtf16(std::string_view gbk) {
   return out;
 }
 
+namespace {
+
+// What the encoder makes of single characters, remembered: a page's names repeat a few
+// hundred characters thousands of times. The encoder is stateless, so a character
+// converted alone gives the bytes it gives inside a longer stretch.
+class EncodeCache {
+ public:
+  // Appends the GBK bytes of `unit`; false (nothing appended) when they are not known
+  // and cannot be learnt here.
+  bool Append(char16_t unit, std::string& out) {
+    std::uint16_t& known = bytes_[unit];
+    if (known == 0) known = Learn(unit);
+    if (known == kUnknowable) return false;
+    if (known >= 0x8100) out += static_cast<char>(known >> 8);
+    out += static_cast<char>(known & 0xFF);
+    return true;
+  }
+
+ private:
+  static constexpr std::uint16_t kUnknowable = 0xFFFF;
+
+  // One byte b is kept as 0x01bb, two bytes (a lead of 0x81 or more) as they are.
+  static std::uint16_t Learn(char16_t unit) {
+    UConverter* encoder = Encoder();
+    if (encoder == nullptr) return kUnknowable;
+    char bytes[4];
+    UErrorCode error = U_ZERO_ERROR;
+    int32_t n = ucnv_fromUChars(encoder, bytes, 4, &unit, 1, &error);
+    if (U_FAILURE(error) || n < 1 || n > 2) return kUnknowable;
+    auto b0 = static_cast<unsigned char>(bytes[0]), b1 = static_cast<unsigned char>(bytes[1]);
+    if (n == 1) return static_cast<std::uint16_t>(0x0100 | b0);
+    return b0 >= 0x81 ? static_cast<std::uint16_t>(b0 << 8 | b1) : kUnknowable;
+  }
+
+  std::array<std::uint16_t, 0x10000> bytes_{};
+};
+
+EncodeCache& ThreadEncodeCache() {
+  thread_local std::unique_ptr<EncodeCache> cache = std::make_unique<EncodeCache>();
+  return *cache;
+}
+
+// Whether unit k is a mark that may join the character before it, or half of a pair.
+bool MayJoinTheOneBefore(std::u16string_view units, std::size_t k) {
+  return k < units.size() && (U16_IS_SURROGATE(units[k]) ||
+                              (units[k] >= 0x80 && u_charType(units[k]) == U_NON_SPACING_MARK));
+}
+
+// A stretch of units from the first non-ASCII one (or the ASCII character before it) to
+// the next ASCII one: character by character through the cache while no mark may join
+// a character and no surrogate comes; from there on, through the encoder as a whole.
+void EncodeStretch(std::u16string_view units, std::string& out) {
+  EncodeCache& cache = ThreadEncodeCache();
+  for (std::size_t k = 0; k < units.size(); ++k) {
+    char16_t unit = units[k];
+    bool alone = !U16_IS_SURROGATE(unit) && !MayJoinTheOneBefore(units, k + 1);
+    if (alone && unit < 0x80) {
+      out += static_cast<char>(unit);
+      continue;
+    }
+    if (!alone || !cache.Append(unit, out)) {
+      EncodeThroughIcu(units.substr(k), out);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
 Text FromUtf16(std::u16string_view units) {
   units = units.substr(0, units.find(u'\0'));
   std::string out;
@@ -244,10 +342,10 @@ Text FromUtf16(std::u16string_view units) {
     }
     std::size_t j = i + 1;
     while (j < n && units[j] >= 0x80) ++j;
-    EncodeThroughIcu(units.substr(i, j - i), out);
+    EncodeStretch(units.substr(i, j - i), out);
     i = j;
   }
-  return Text::FromBytes(out);
+  return Text::TakeBytes(std::move(out));
 }
 
 ByteSet AnsiToWide(const Text& text, bool dropTerminator) {

@@ -17,11 +17,9 @@ class Text {
   Text() = default;
 
   // The bytes up to, not including, the first zero byte.
-  static Text FromBytes(std::string_view bytes) {
-    Text t;
-    t.bytes_.assign(bytes.substr(0, bytes.find('\0')));
-    return t;
-  }
+  static Text FromBytes(std::string_view bytes);
+  // The same, taking over the caller's bytes without copying them.
+  static Text TakeBytes(std::string&& bytes);
 
   const std::string& bytes() const { return bytes_; }
   std::string_view view() const { return bytes_; }

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "text/code_page.h"
 #include "text/ascii.h"
+#include "text/code_page.h"
 #include "text/icu_converter.h"
 
 namespace mlf {
@@ -67,7 +67,7 @@ const std::map<std::string, const char*>& KnownCharsets() {
 
 }  // namespace
 
-std::optional<Text> DecodeCharset(const ByteSet& body, const Text& charsetName) {
+std::optional<Text> DecodeCharset(std::span<const std::uint8_t> body, const Text& charsetName) {
   auto known = KnownCharsets().find(AsciiLower(charsetName.view()));
   if (known == KnownCharsets().end()) return std::nullopt;
   UErrorCode error = U_ZERO_ERROR;

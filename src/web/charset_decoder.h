@@ -1,7 +1,9 @@
 // Decoding page bytes of a declared character set into GBK.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 
 #include "text/text.h"
 
@@ -11,6 +13,6 @@ namespace mlf {
 // for bytes invalid in that set); a leading byte-order mark is dropped. Nothing when the
 // name is not one we know: names go through our own table, not the converter library's
 // loose alias matching.
-std::optional<Text> DecodeCharset(const ByteSet& body, const Text& charsetName);
+std::optional<Text> DecodeCharset(std::span<const std::uint8_t> body, const Text& charsetName);
 
 }  // namespace mlf

@@ -39,13 +39,13 @@ class CurlTransport : public HttpTransport {
   bool ReadData(HttpHandle request, std::uint8_t* buffer, std::size_t size,
                 std::size_t& read) override;
   bool QueryRawHeaders(HttpHandle request, std::u16string& headers) override;
+  std::u16string FailureReason(HttpHandle request) override;
   void Close(HttpHandle handle) override;
 
+ private:
   struct Session;
   struct Connection;
   struct Request;
-
- private:
   Request* FindRequest(HttpHandle handle);
 
   std::string ca_file_;

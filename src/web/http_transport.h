@@ -60,6 +60,9 @@ class HttpTransport {
   // The final response's header block: status line first, every line ending in CR LF,
   // an empty line last.
   virtual bool QueryRawHeaders(HttpHandle request, std::u16string& headers) = 0;
+  // After a failed send, receive or read: a short reason in the user's words ("连接被拒绝：
+  // 127.0.0.1:1"), or the client's own message; empty when it has none.
+  virtual std::u16string FailureReason(HttpHandle request) = 0;
   // Closing 0 does nothing.
   virtual void Close(HttpHandle handle) = 0;
 };

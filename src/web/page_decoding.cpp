@@ -12,20 +12,46 @@ const Text& CharsetDeclarationPattern() {
   return pattern;
 }
 
-Text DecodePageText(const ByteSet& body, PatternMatcher& matcher) {
+namespace {
+
+std::string_view AsChars(std::span<const std::uint8_t> bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// The character set that the page's first 1,024 bytes declare, when it is another than
+// GBK. Lets window messages through once when the declaration pattern cannot run, twice
+// when it ran.
+std::optional<Text> DeclaredForeignCharset(std::string_view body, PatternMatcher& matcher) {
   static const Text gbk = "gbk"_t, gb2312 = "gb2312"_t;
-  Text page = ToText(body);
-  if (!matcher.Create(CharsetDeclarationPattern(), TextLeft(page, 1024))) {
+  if (!matcher.Create(CharsetDeclarationPattern(), Text::FromBytes(body.substr(0, 1024)))) {
     ProcessEvents();
-    return page;
+    return std::nullopt;
   }
   Text name = matcher.SubmatchText(1, 1);
-  if (TextLength(name) > 0 && !TextEquals(name, gbk) && !TextEquals(name, gb2312)) {
-    if (std::optional<Text> decoded = DecodeCharset(body, name)) page = *decoded;
+  ProcessEvents();
+  ProcessEvents();
+  if (TextLength(name) == 0 || TextEquals(name, gbk) || TextEquals(name, gb2312)) {
+    return std::nullopt;
   }
-  ProcessEvents();
-  ProcessEvents();
-  return page;
+  return name;
+}
+
+}  // namespace
+
+Text DecodePageText(std::span<const std::uint8_t> body, PatternMatcher& matcher) {
+  if (std::optional<Text> charset = DeclaredForeignCharset(AsChars(body), matcher)) {
+    if (std::optional<Text> decoded = DecodeCharset(body, *charset)) return std::move(*decoded);
+  }
+  return Text::FromBytes(AsChars(body));
+}
+
+Text DecodePageText(std::string&& body, PatternMatcher& matcher) {
+  if (std::optional<Text> charset = DeclaredForeignCharset(body, matcher)) {
+    std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(body.data()),
+                                        body.size());
+    if (std::optional<Text> decoded = DecodeCharset(bytes, *charset)) return std::move(*decoded);
+  }
+  return Text::TakeBytes(std::move(body));
 }
 
 }  // namespace mlf

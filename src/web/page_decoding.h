@@ -1,6 +1,9 @@
 // Turning a response body into the page text.
 #pragma once
 
+#include <cstdint>
+#include <span>
+
 #include "pattern/pattern_matcher.h"
 #include "text/text.h"
 
@@ -12,6 +15,8 @@ const Text& CharsetDeclarationPattern();
 // The body taken as GBK up to its first zero byte; when the first 1,024 bytes declare
 // another character set (anything but exactly "gbk" or "gb2312"), the whole body read
 // in that set instead. A set we do not know leaves the body as taken.
-Text DecodePageText(const ByteSet& body, PatternMatcher& matcher);
+Text DecodePageText(std::span<const std::uint8_t> body, PatternMatcher& matcher);
+// The same for a body the caller gives up: a GBK page keeps its bytes, uncopied.
+Text DecodePageText(std::string&& body, PatternMatcher& matcher);
 
 }  // namespace mlf

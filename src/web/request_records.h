@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "text/text.h"
+#include "web/web_failure.h"
 
 namespace mlf {
 
@@ -28,14 +29,20 @@ struct RequestOptions {
   int timeoutSeconds = 0;  // per phase; 0 or less means 30 seconds
 };
 
-// What the exchange hands back besides the page text. A field keeps the value it held
-// until the request writes it; on a failure only `statusText` is written.
+// What the exchange hands back besides the page text. The first five fields keep the
+// value they held until the request writes them; on a failure only `statusText` is
+// written. The last three are written by every request: how it ended, for callers that
+// decide on it (they never need to read the message texts).
 struct ResponseOutputs {
   Text receivedCookies;  // name=value items set by the response, joined by "; "
   Text rawHeaders;       // the response header block, lines ending in CR LF
   Text location;         // from a "Location: " header
   Text statusText;       // "200 OK", or a numbered failure message
   ByteSet body;          // the body bytes as received
+
+  std::optional<WebFailure> failure;  // none when the exchange completed
+  int httpStatus = 0;                 // of the final response; 0 when no headers were read
+  Text failureReason;                 // the client's own word on a failed exchange, or empty
 };
 
 }  // namespace mlf

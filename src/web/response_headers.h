@@ -16,7 +16,8 @@ bool ReadResponseHeaders(HttpTransport& transport, HttpHandle request, ByteSet&&
                          std::optional<Text>& cookies, ResponseOutputs& outputs);
 
 // The block's part: rawHeaders (with "Set-Cookie" spelled alike), statusText from byte 10
-// of the status line, receivedCookies, location; cookies merged when supplied.
+// of the status line and httpStatus (its number), receivedCookies, location; cookies
+// merged when supplied.
 void ApplyResponseHeaderBlock(const Text& block, std::optional<Text>& cookies,
                               ResponseOutputs& outputs);
 

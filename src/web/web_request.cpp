@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <limits>
-#include <vector>
 
+#include "event_pump/event_pump.h"
 #include "pattern/pattern_matcher.h"
 #include "text/byte_set.h"
 #include "text/code_page.h"
-#include "event_pump/event_pump.h"
 #include "text/text_ops.h"
 #include "web/curl_transport.h"
 #include "web/page_decoding.h"
@@ -18,37 +17,22 @@ namespace mlf {
 
 namespace {
 
-const char* FailureUtf8(WebFailure failure) {
-  switch (failure) {
-    case kClientUnavailable:
-      return "700 当前系统不支持WinHttp服务!";
-    case kBadAddress:
-      return "701 解析URL地址失败!";
-    case kSessionFailed:
-      return "702 创建WinHttp会话失败!";
-    case kConnectionFailed:
-      return "703 创建WinHttp连接失败!";
-    case kRequestFailed:
-      return "704 创建WinHttp请求失败!";
-    case kTimeoutsFailed:
-      return "705 设置超时时间失败!";
-    case kCredentialsFailed:
-      return "707 设置代理凭证失败!";
-    case kCookieOptionFailed:
-      return "708 禁止自动设置Cookies失败!";
-    case kRedirectOptionFailed:
-      return "709 重定向设置失败!";
-    case kHeadersFailed:
-      return "710 设置协议头失败!";
-    case kSendFailed:
-      return "711 发送请求失败!";
-    case kNoResponse:
-      return "712 服务器未响应!";
-    case kReadFailed:
-      return "713 读取数据失败!";
+// What a step gives: the failure that ends the exchange, or none to go on.
+using StepResult = std::optional<WebFailure>;
+
+// One exchange as it runs: its handles, closed request first on every way out, and the
+// stages it has passed, each of which lets window messages through once on the way out.
+struct Exchange {
+  HttpTransport& transport;
+  HttpHandle session = 0, connection = 0, request = 0;
+  int stagesPassed = 0;
+
+  ~Exchange() {
+    transport.Close(request);
+    transport.Close(connection);
+    transport.Close(session);
   }
-  return "";
-}
+};
 
 const char16_t* Verb(int method) {
   switch (method) {
@@ -63,60 +47,24 @@ const char16_t* Verb(int method) {
   }
 }
 
-// The handles of one exchange, closed request first on every way out.
-struct Handles {
-  HttpTransport& transport;
-  HttpHandle session = 0, connection = 0, request = 0;
-  ~Handles() {
-    transport.Close(request);
-    transport.Close(connection);
-    transport.Close(session);
-  }
-};
-
-}  // namespace
-
-Text WebFailureMessage(WebFailure failure) {
-  return TextFromUtf8(FailureUtf8(failure));
+// 30 s unless given; a time-out too long for milliseconds in 32 bits is the longest there is.
+int TimeoutMs(int seconds) {
+  constexpr int kLongestSeconds = std::numeric_limits<int>::max() / 1000;
+  return seconds <= 0                ? 30'000
+         : seconds > kLongestSeconds ? std::numeric_limits<int>::max()
+                                     : seconds * 1000;
 }
 
-bool IsWebFailure(const Text& statusText) {
-  static const std::vector<Text> messages = [] {
-    std::vector<Text> all;
-    for (WebFailure f :
-         {kClientUnavailable, kBadAddress, kSessionFailed, kConnectionFailed, kRequestFailed,
-          kTimeoutsFailed, kCredentialsFailed, kCookieOptionFailed, kRedirectOptionFailed,
-          kHeadersFailed, kSendFailed, kNoResponse, kReadFailed}) {
-      all.push_back(WebFailureMessage(f));
-    }
-    return all;
-  }();
-  return std::find(messages.begin(), messages.end(), statusText) != messages.end();
-}
-
-Text WebRequest(RequestOptions& options, ResponseOutputs& outputs, HttpTransport& transport) {
-  PatternMatcher matcher;  // for the charset declaration
-  Handles handles{transport};
-  // Stages passed on the way; the common exit lets window messages through once for each.
-  int stages = 0;
-  auto common_exit = [&](std::optional<WebFailure> failure) {
-    if (failure) outputs.statusText = WebFailureMessage(*failure);
-    for (int i = 0; i < stages; ++i) ProcessEvents();
-    return Text{};
-  };
-  auto immediate_exit = [&](WebFailure failure) {
-    outputs.statusText = WebFailureMessage(failure);
-    return Text{};
-  };
-
-  if (!transport.CheckClient()) return common_exit(kClientUnavailable);
-  ++stages;
+// Session (with the proxy for the address's scheme), connection and request.
+StepResult OpenHandles(Exchange& x, const RequestOptions& options) {
+  if (!x.transport.CheckClient()) return WebFailure::kClientUnavailable;
+  ++x.stagesPassed;
 
   CrackedAddress address;
-  if (!transport.CrackAddress(ToUtf16(options.url.view()), address)) {
-    return common_exit(kBadAddress);
+  if (!x.transport.CrackAddress(ToUtf16(options.url.view()), address)) {
+    return WebFailure::kBadAddress;
   }
-  ++stages;
+  ++x.stagesPassed;
   // The host passes through GBK on its way to the connection; path and query do not.
   Text host = FromUtf16(address.host);
   std::u16string object_name = address.path.empty() ? u"/" : address.path + address.extra;
@@ -125,80 +73,124 @@ Text WebRequest(RequestOptions& options, ResponseOutputs& outputs, HttpTransport
   if (TextLength(options.proxy) > 0) {
     proxy_name = (address.secure ? u"" : u"http=") + ToUtf16(options.proxy.view());
   }
-  handles.session = transport.OpenSession(proxy_name);
-  if (handles.session == 0) return common_exit(kSessionFailed);
-  ++stages;
-  handles.connection = transport.Connect(handles.session, ToUtf16(host.view()), address.port);
-  if (handles.connection == 0) return common_exit(kConnectionFailed);
-  ++stages;
-  handles.request =
-      transport.OpenRequest(handles.connection, Verb(options.method), object_name, address.secure);
-  if (handles.request == 0) return common_exit(kRequestFailed);
-  ++stages;
+  x.session = x.transport.OpenSession(proxy_name);
+  if (x.session == 0) return WebFailure::kSessionFailed;
+  ++x.stagesPassed;
+  x.connection = x.transport.Connect(x.session, ToUtf16(host.view()), address.port);
+  if (x.connection == 0) return WebFailure::kConnectionFailed;
+  ++x.stagesPassed;
+  x.request =
+      x.transport.OpenRequest(x.connection, Verb(options.method), object_name, address.secure);
+  if (x.request == 0) return WebFailure::kRequestFailed;
+  ++x.stagesPassed;
+  return std::nullopt;
+}
 
-  // 30 s unless given; a time-out too long for milliseconds in 32 bits is the longest there is.
-  constexpr int kLongestSeconds = std::numeric_limits<int>::max() / 1000;
-  int timeout_ms = options.timeoutSeconds <= 0                ? 30'000
-                   : options.timeoutSeconds > kLongestSeconds ? std::numeric_limits<int>::max()
-                                                              : options.timeoutSeconds * 1000;
-  if (!transport.SetTimeouts(handles.request, timeout_ms, timeout_ms, timeout_ms, timeout_ms)) {
-    return common_exit(kTimeoutsFailed);
-  }
-  ++stages;
+// Time-outs, credentials, the client's cookie handling, redirects and the header block.
+StepResult SetRequestOptions(Exchange& x, const RequestOptions& options) {
+  int ms = TimeoutMs(options.timeoutSeconds);
+  if (!x.transport.SetTimeouts(x.request, ms, ms, ms, ms)) return WebFailure::kTimeoutsFailed;
+  ++x.stagesPassed;
 
-  if (TextLength(options.userName) > 0 && TextLength(options.password) > 0 &&
-      !transport.SetCredentials(handles.request, AuthTarget::kServer,
-                                ToUtf16(options.userName.view()),
-                                ToUtf16(options.password.view()))) {
-    return immediate_exit(kCredentialsFailed);
+  auto credentials = [&](AuthTarget target, const Text& user, const Text& password) {
+    return TextLength(user) == 0 || TextLength(password) == 0 ||
+           x.transport.SetCredentials(x.request, target, ToUtf16(user.view()),
+                                      ToUtf16(password.view()));
+  };
+  if (!credentials(AuthTarget::kServer, options.userName, options.password) ||
+      !credentials(AuthTarget::kProxy, options.proxyUserName, options.proxyPassword)) {
+    return WebFailure::kCredentialsFailed;
   }
-  if (TextLength(options.proxyUserName) > 0 && TextLength(options.proxyPassword) > 0 &&
-      !transport.SetCredentials(handles.request, AuthTarget::kProxy,
-                                ToUtf16(options.proxyUserName.view()),
-                                ToUtf16(options.proxyPassword.view()))) {
-    return immediate_exit(kCredentialsFailed);
+  if (!x.transport.SetClientCookies(x.request, options.cookies.has_value())) {
+    return WebFailure::kCookieOptionFailed;
   }
-  if (!transport.SetClientCookies(handles.request, options.cookies.has_value())) {
-    return immediate_exit(kCookieOptionFailed);
-  }
-  if (options.disableRedirects && !transport.DisableRedirects(handles.request)) {
-    return immediate_exit(kRedirectOptionFailed);
+  if (options.disableRedirects && !x.transport.DisableRedirects(x.request)) {
+    return WebFailure::kRedirectOptionFailed;
   }
 
   Text block = BuildRequestHeaders(options.extraHeaders, options.cookies.value_or(Text{}));
-  if (!AttachRequestHeaders(transport, handles.request, block)) return common_exit(kHeadersFailed);
-  ++stages;
+  if (!AttachRequestHeaders(x.transport, x.request, block)) return WebFailure::kHeadersFailed;
+  ++x.stagesPassed;
+  return std::nullopt;
+}
 
-  if (!transport.Send(handles.request, ToBytes(options.postData))) return common_exit(kSendFailed);
-  ++stages;
-  if (!transport.ReceiveResponse(handles.request)) return common_exit(kNoResponse);
-  ++stages;
+StepResult SendAndReceive(Exchange& x, const RequestOptions& options) {
+  if (!x.transport.Send(x.request, ToBytes(options.postData))) return WebFailure::kSendFailed;
+  ++x.stagesPassed;
+  if (!x.transport.ReceiveResponse(x.request)) return WebFailure::kNoResponse;
+  ++x.stagesPassed;
+  return std::nullopt;
+}
 
-  // The body, in the pieces the client has ready; no window messages meanwhile.
-  ByteSet received;
-  bool read_failed = false;
+// The body, in the pieces the client has ready; no window messages meanwhile. A failed
+// read keeps the bytes that came before it.
+StepResult ReadBody(Exchange& x, ByteSet& received) {
   for (;;) {
     std::size_t available = 0;
-    if (!transport.QueryDataAvailable(handles.request, available) || available < 1) break;
+    if (!x.transport.QueryDataAvailable(x.request, available) || available < 1) break;
     std::size_t old_size = received.size(), read = 0;
     received.resize(old_size + available);
-    if (!transport.ReadData(handles.request, received.data() + old_size, available, read)) {
+    if (!x.transport.ReadData(x.request, received.data() + old_size, available, read)) {
       received.resize(old_size);
-      outputs.statusText = WebFailureMessage(kReadFailed);
-      read_failed = true;
-      break;
+      return WebFailure::kReadFailed;
     }
     received.resize(old_size + std::min(read, available));
   }
+  return std::nullopt;
+}
 
-  if (!ReadResponseHeaders(transport, handles.request, std::move(received), options.cookies,
-                           outputs)) {
-    return common_exit(std::nullopt);
+// The body and the headers into the outputs, the body decoded into `page`. Without
+// headers nothing is written but a failed read's message.
+StepResult ReadResponse(Exchange& x, RequestOptions& options, ResponseOutputs& outputs,
+                        Text& page) {
+  ByteSet received;
+  StepResult failure = ReadBody(x, received);
+  if (!ReadResponseHeaders(x.transport, x.request, std::move(received), options.cookies, outputs)) {
+    return failure;
   }
   // The status line may say 200 OK; a body cut short still is a failed read.
-  if (read_failed) outputs.statusText = WebFailureMessage(kReadFailed);
-  Text page = DecodePageText(outputs.body, matcher);
-  common_exit(std::nullopt);
+  if (failure) outputs.statusText = WebFailureMessage(*failure);
+  PatternMatcher matcher;  // for the charset declaration
+  page = DecodePageText(outputs.body, matcher);
+  return failure;
+}
+
+// Options the routine sets after the time-outs fail straight out, without passing
+// window messages; every other way out passes one for each stage passed.
+bool PassesEventsOnExit(StepResult failure) {
+  return !failure || (*failure != WebFailure::kCredentialsFailed &&
+                      *failure != WebFailure::kCookieOptionFailed &&
+                      *failure != WebFailure::kRedirectOptionFailed);
+}
+
+bool HasClientReason(WebFailure failure) {
+  return failure == WebFailure::kSendFailed || failure == WebFailure::kNoResponse ||
+         failure == WebFailure::kReadFailed;
+}
+
+}  // namespace
+
+Text WebRequest(RequestOptions& options, ResponseOutputs& outputs, HttpTransport& transport) {
+  outputs.failure.reset();
+  outputs.httpStatus = 0;
+  outputs.failureReason = Text{};
+
+  Exchange x{transport};
+  Text page;
+  StepResult failure = OpenHandles(x, options);
+  if (!failure) failure = SetRequestOptions(x, options);
+  if (!failure) failure = SendAndReceive(x, options);
+  if (!failure) failure = ReadResponse(x, options, outputs, page);
+
+  if (failure) {
+    outputs.failure = failure;
+    outputs.statusText = WebFailureMessage(*failure);
+    if (HasClientReason(*failure))
+      outputs.failureReason = FromUtf16(transport.FailureReason(x.request));
+  }
+  if (PassesEventsOnExit(failure)) {
+    for (int i = 0; i < x.stagesPassed; ++i) ProcessEvents();
+  }
   return page;
 }
 

@@ -19,8 +19,9 @@
 #include "app/main_window.h"
 #include "app/qt_text.h"
 #include "demo_pages.h"
-#include "support/loopback_server.h"
 #include "event_pump/event_pump.h"
+#include "support/loopback_server.h"
+#include "web/curl_transport.h"
 
 namespace mlf {
 namespace {
@@ -124,6 +125,7 @@ class MainWindowTest : public QObject {
   SiteLog log_;
   std::mutex mutex_;
   std::unique_ptr<LoopbackServer> site_;
+  CurlTransport transport_;
   std::unique_ptr<MainWindow> window_;
   std::unique_ptr<AppState> state_;
   std::unique_ptr<Commands> commands_;
@@ -132,12 +134,13 @@ class MainWindowTest : public QObject {
 void MainWindowTest::init() {
   log_ = {};
   site_ = std::make_unique<LoopbackServer>(DemoSite(&log_, &mutex_));
-  qputenv("MILIANFANG_SITE", QByteArray("127.0.0.1:") + QByteArray::number(site_->port()));
   SetProcessEventsHook([] { QCoreApplication::processEvents(); });
   state_ = std::make_unique<AppState>();
   ConstructGlobals(*state_);
   window_ = std::make_unique<MainWindow>();
-  commands_ = std::make_unique<Commands>(*window_, *state_);
+  SearchSettings settings;
+  settings.siteHost = Text::FromBytes("127.0.0.1:" + std::to_string(site_->port()));
+  commands_ = std::make_unique<Commands>(*window_, *state_, transport_, settings);
   window_->show();
   QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
 }
@@ -335,7 +338,11 @@ void MainWindowTest::failedFetchSaysWhy() {
   QFETCH(QString, keyword);
   QFETCH(QString, status);
   Search("电影");
-  if (closedPort) site_.reset();  // the port is closed now
+  if (closedPort) {
+    // The port is closed now, and the status bar says so after the message.
+    status += U("（连接被拒绝：127.0.0.1:%1）").arg(site_->port());
+    site_.reset();
+  }
   Child<QLineEdit>(*window_, "编辑框_搜索框")->setText(keyword);
   QTest::mouseClick(Child<QPushButton>(*window_, "按钮_搜索"), Qt::LeftButton);
   QCOMPARE(Child<QTableWidget>(*window_, "超级列表框1")->rowCount(), 0);

@@ -95,6 +95,10 @@ bool ScriptedTransport::QueryRawHeaders(HttpHandle, std::u16string& h) {
   return Step("QueryRawHeaders");
 }
 
+std::u16string ScriptedTransport::FailureReason(HttpHandle) {
+  return failureReason;
+}
+
 void ScriptedTransport::Close(HttpHandle handle) {
   calls.push_back("Close");
   closed.push_back(handle);

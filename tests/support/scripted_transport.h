@@ -19,6 +19,7 @@ class ScriptedTransport : public HttpTransport {
   std::string failAt;
   std::u16string rawHeaders = u"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n";
   std::deque<std::string> bodyChunks;
+  std::u16string failureReason;  // what FailureReason gives
 
   // What the routine asked for.
   std::vector<std::string> calls;
@@ -51,6 +52,7 @@ class ScriptedTransport : public HttpTransport {
   bool ReadData(HttpHandle request, std::uint8_t* buffer, std::size_t size,
                 std::size_t& read) override;
   bool QueryRawHeaders(HttpHandle request, std::u16string& headers) override;
+  std::u16string FailureReason(HttpHandle request) override;
   void Close(HttpHandle handle) override;
 
   static constexpr HttpHandle kSession = 11, kConnection = 22, kRequest = 33;

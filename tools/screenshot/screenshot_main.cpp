@@ -1,5 +1,5 @@
-// milianfang-screenshot OUTPUT.png KEYWORD: opens the window, searches for KEYWORD on
-// the site that MILIANFANG_SITE names, and saves a picture of the window.
+// milianfang-screenshot OUTPUT.png KEYWORD SITE: opens the window, searches for KEYWORD
+// on SITE (host:port), and saves a picture of the window.
 #include <QApplication>
 #include <QLineEdit>
 #include <QPixmap>
@@ -9,18 +9,22 @@
 #include "app/commands.h"
 #include "app/main_window.h"
 #include "event_pump/event_pump.h"
+#include "web/curl_transport.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: milianfang-screenshot OUTPUT.png KEYWORD\n");
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: milianfang-screenshot OUTPUT.png KEYWORD SITE\n");
     return 2;
   }
   mlf::SetProcessEventsHook([] { QCoreApplication::processEvents(); });
   mlf::AppState state;
   mlf::ConstructGlobals(state);
   mlf::MainWindow window;
-  mlf::Commands commands(window, state);
+  mlf::CurlTransport transport;
+  mlf::SearchSettings settings;
+  settings.siteHost = mlf::Text::FromBytes(argv[3]);
+  mlf::Commands commands(window, state, transport, settings);
   window.show();
 
   QString output = QString::fromLocal8Bit(argv[1]);

@@ -1,0 +1,53 @@
+// One search of the site, as the window and the command line make it: the query
+// address, the fetch, and what the page says (its page count and its entries).
+#pragma once
+
+#include <optional>
+
+#include "pattern/pattern_matcher.h"
+#include "text/text.h"
+#include "web/http_transport.h"
+#include "web/request_records.h"
+
+namespace mlf {
+
+// Where to search and the request options every search carries; read from the
+// program's settings at its edges.
+struct SearchSettings {
+  Text siteHost;  // host or host:port
+  Text proxy;     // host:port; empty: none
+  Text proxyUserName;
+  Text proxyPassword;
+  int timeoutSeconds = 0;  // per phase; 0 or less: 30 seconds
+};
+
+// One search: the settings, the keyword and the result page.
+struct SiteSearch {
+  SearchSettings settings;
+  Text keyword;
+  int page = 1;
+};
+
+// What a result page says. The entries stay in the matcher it was read with
+// (ResultRowAt, 1 to rowCount).
+struct PageReading {
+  std::optional<int> totalPages;  // when asked for
+  int rowCount = 0;
+};
+
+// Reads the page count (when asked) and matches the entries into `matcher`.
+PageReading ReadResultPage(const Text& pageText, PatternMatcher& matcher, bool withPageCount);
+
+struct SearchOutcome {
+  Text address;
+  ResponseOutputs response;  // failure or HTTP status; statusText as the request set it
+  Text pageText;             // empty when the fetch failed
+  PageReading reading;       // the page count on page 1 only
+};
+
+// Fetches the page through `transport` and reads it into `matcher`. A failed fetch
+// reads the empty page: no rows, and on page 1 a page count of 0.
+SearchOutcome RunSiteSearch(const SiteSearch& search, HttpTransport& transport,
+                            PatternMatcher& matcher);
+
+}  // namespace mlf

@@ -1,0 +1,334 @@
+#include "web/curl_exchange.h"
+
+#include <cerrno>
+#include <memory>
+
+#include "text/code_page.h"
+#include "web/curl_library.h"
+#include "web/http_address.h"
+#include "web/http_transport.h"
+
+namespace mlf {
+
+namespace {
+
+using Clock = CurlExchange::Clock;
+
+// Only reached once the library is loaded.
+const CurlLibrary& Curl() {
+  return *LoadCurl();
+}
+
+constexpr int kMaxRedirects = 10;
+// A body larger than this is no page the program can use; reading stops there, with
+// the bytes so far kept, rather than letting a server fill the memory.
+constexpr std::size_t kMaxBodyBytes = 256u << 20;
+// However slowly it trickles in, the body must be complete within this many receive
+// time-outs after the headers.
+constexpr int kBodyTimeouts = 10;
+
+struct SlistDeleter {
+  void operator()(curl_slist* list) const { Curl().slistFreeAll(list); }
+};
+using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
+
+void Append(Slist& list, const std::string& line) {
+  curl_slist* grown = Curl().slistAppend(list.get(), line.c_str());
+  if (grown != nullptr) {
+    (void)list.release();
+    list.reset(grown);
+  }
+}
+
+struct EasyDeleter {
+  void operator()(CURL* easy) const { Curl().easyCleanup(easy); }
+};
+
+// Where the current leg goes and what it carries; a redirect changes it.
+struct LegTarget {
+  std::string verb, body, url;
+  bool secure;
+  std::u16string host;
+  int port;
+  bool sameHost = true;  // still the first host: credentials and the caller's cookies go along
+};
+
+void Touch(CurlExchange::Leg& leg) {
+  leg.lastActivity = Clock::now();
+}
+
+void MarkSentWhenComplete(CurlExchange::Leg& leg) {
+  if (!leg.requestSent && leg.requestStarted && leg.bodyBytesSent >= leg.bodyBytesToSend) {
+    leg.requestSent = true;
+    leg.sentAt = Clock::now();
+  }
+}
+
+int OnDebug(CURL*, curl_infotype type, char*, size_t size, void* user) {
+  CurlExchange::Leg& leg = static_cast<CurlExchange*>(user)->leg;
+  if (type == CURLINFO_HEADER_OUT) {
+    leg.requestStarted = true;
+    Touch(leg);
+  } else if (type == CURLINFO_DATA_OUT) {
+    leg.bodyBytesSent += size;
+    Touch(leg);
+  }
+  if (type == CURLINFO_HEADER_OUT || type == CURLINFO_DATA_OUT) MarkSentWhenComplete(leg);
+  return 0;
+}
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+  CurlExchange::Leg& leg = static_cast<CurlExchange*>(user)->leg;
+  std::string_view line(data, size * count);
+  Touch(leg);
+  if (leg.headersDone) return line.size();  // trailers
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  if (line.substr(0, 5) == "HTTP/") {
+    leg.headerBlock.clear();  // an interim 1xx block gives way to the next one
+    std::size_t blank = line.find(' ');
+    leg.status = blank == std::string_view::npos
+                     ? 0
+                     : std::atol(std::string(line.substr(blank + 1, 3)).c_str());
+  }
+  // Header bytes are read as the program's code page, so GBK values come back unchanged.
+  leg.headerBlock += ToUtf16(line);
+  leg.headerBlock += u"\r\n";
+  if (line.empty() && (leg.status < 100 || leg.status >= 200)) {
+    leg.headersDone = true;
+    leg.headersAt = Clock::now();
+  }
+  return size * count;
+}
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+  auto& x = *static_cast<CurlExchange*>(user);
+  Touch(x.leg);
+  x.leg.bodyBytesReceived += size * count;
+  if (x.leg.bodyBytesReceived > kMaxBodyBytes) {
+    x.leg.tooLarge = true;
+    return 0;  // ends the transfer as a failed read
+  }
+  x.chunks.emplace_back(data, size * count);
+  return size * count;
+}
+
+// The send and receive time-outs: no byte in either direction for that long. (A transfer
+// speed limit would miss a stall that follows a burst.) And deadlines that a server
+// trickling a byte at a time cannot stretch: the headers within one receive time-out
+// of the request, the body within ten.
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto& x = *static_cast<CurlExchange*>(user);
+  CurlExchange::Leg& leg = x.leg;
+  if (!leg.requestStarted) return 0;  // resolving and connecting have a budget of their own
+  auto now = Clock::now();
+  const auto receive = std::chrono::milliseconds(x.receiveMs);
+  long idle_limit_ms = leg.requestSent ? x.receiveMs : x.sendMs;
+  leg.timedOut = now - leg.lastActivity > std::chrono::milliseconds(idle_limit_ms) ||
+                 (leg.requestSent && !leg.headersDone && now - leg.sentAt > receive) ||
+                 (leg.headersDone && now - leg.headersAt > kBodyTimeouts * receive);
+  return leg.timedOut ? 1 : 0;
+}
+
+bool IsRedirect(long status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// What stays the same on every leg.
+void ConfigureEasy(CURL* e, CurlExchange& x, const Slist& proxyHeaders, char* errorBuffer) {
+  Curl().easySetopt(e, CURLOPT_ERRORBUFFER, errorBuffer);
+  Curl().easySetopt(e, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+  Curl().easySetopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  Curl().easySetopt(e, CURLOPT_NOSIGNAL, 1L);
+  Curl().easySetopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+  Curl().easySetopt(e, CURLOPT_HTTP09_ALLOWED, 0L);
+  Curl().easySetopt(e, CURLOPT_VERBOSE, 1L);  // feeds OnDebug, which tells when the request is out
+  Curl().easySetopt(e, CURLOPT_DEBUGFUNCTION, OnDebug);
+  Curl().easySetopt(e, CURLOPT_DEBUGDATA, &x);
+  Curl().easySetopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
+  Curl().easySetopt(e, CURLOPT_HEADERDATA, &x);
+  Curl().easySetopt(e, CURLOPT_WRITEFUNCTION, OnBody);
+  Curl().easySetopt(e, CURLOPT_WRITEDATA, &x);
+  Curl().easySetopt(e, CURLOPT_NOPROGRESS, 0L);
+  Curl().easySetopt(e, CURLOPT_XFERINFOFUNCTION, OnProgress);
+  Curl().easySetopt(e, CURLOPT_XFERINFODATA, &x);
+  Curl().easySetopt(e, CURLOPT_CONNECTTIMEOUT_MS, x.connectMs);
+  Curl().easySetopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  Curl().easySetopt(e, CURLOPT_PROXY, x.proxy ? x.proxy->c_str() : "");  // "" ignores *_proxy
+  Curl().easySetopt(e, CURLOPT_PROXYHEADER, proxyHeaders.get());
+  if (!x.proxyUser.empty()) {
+    Curl().easySetopt(e, CURLOPT_PROXYUSERNAME, x.proxyUser.c_str());
+    Curl().easySetopt(e, CURLOPT_PROXYPASSWORD, x.proxyPassword.c_str());
+    Curl().easySetopt(e, CURLOPT_PROXYAUTH, CURLAUTH_BASIC);
+  }
+  if (x.clientCookies) Curl().easySetopt(e, CURLOPT_COOKIEFILE, "");
+  if (!x.caFile.empty()) Curl().easySetopt(e, CURLOPT_CAINFO, x.caFile.c_str());
+}
+
+// The caller's header lines for this leg, with curl's own Expect and Accept taken out.
+Slist LegHeaders(const CurlExchange& x, const LegTarget& target) {
+  Slist headers;
+  bool has_accept = false;
+  for (const auto& [name, line] : x.headers) {
+    if (name == "cookie" && !target.sameHost) continue;
+    has_accept = has_accept || name == "accept";
+    Append(headers, line);
+  }
+  Append(headers, "Expect:");
+  if (!has_accept) Append(headers, "Accept:");  // curl's own "*/*" is not ours to send
+  return headers;
+}
+
+// Address, method, body and credentials of this leg; the leg's record starts afresh.
+void PrepareLeg(CURL* e, CurlExchange& x, const LegTarget& target, const Slist& headers) {
+  Curl().easySetopt(e, CURLOPT_HTTPHEADER, headers.get());
+  Curl().easySetopt(e, CURLOPT_URL, target.url.c_str());
+  const bool head = target.verb == "HEAD";
+  Curl().easySetopt(e, CURLOPT_NOBODY, head ? 1L : 0L);
+  if (head) {
+    Curl().easySetopt(e, CURLOPT_CUSTOMREQUEST, nullptr);
+  } else {
+    Curl().easySetopt(e, CURLOPT_HTTPGET, 1L);
+    Curl().easySetopt(e, CURLOPT_CUSTOMREQUEST,
+                      target.verb == "GET" ? nullptr : target.verb.c_str());
+    if (target.verb != "GET" || !target.body.empty()) {
+      Curl().easySetopt(e, CURLOPT_POSTFIELDSIZE_LARGE,
+                        static_cast<curl_off_t>(target.body.size()));
+      Curl().easySetopt(e, CURLOPT_POSTFIELDS, target.body.data());
+      if (target.verb == "GET") Curl().easySetopt(e, CURLOPT_CUSTOMREQUEST, "GET");
+    }
+  }
+  if (target.sameHost && !x.user.empty()) {
+    Curl().easySetopt(e, CURLOPT_USERNAME, x.user.c_str());
+    Curl().easySetopt(e, CURLOPT_PASSWORD, x.password.c_str());
+    Curl().easySetopt(e, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
+  } else {
+    Curl().easySetopt(e, CURLOPT_USERNAME, nullptr);
+    Curl().easySetopt(e, CURLOPT_PASSWORD, nullptr);
+  }
+
+  x.leg = CurlExchange::Leg{};
+  x.leg.bodyBytesToSend = head ? 0 : target.body.size();
+  Touch(x.leg);
+  x.chunks.clear();
+}
+
+// Where a leg broke: before the request was out (a later leg counts as waiting for the
+// response, as the first leg's request was sent), before the headers were complete, or
+// in the body, whose bytes so far are kept.
+FailedStep ClassifyFailure(const CurlExchange::Leg& leg, int hop) {
+  if (!leg.requestSent && hop == 0) return FailedStep::kSend;
+  if (!leg.headersDone) return FailedStep::kReceive;
+  return FailedStep::kRead;
+}
+
+std::u16string HostPort(std::u16string_view host, int port) {
+  return std::u16string(host) + u":" + Utf8ToUtf16(std::to_string(port));
+}
+
+// A short reason in the user's words for the failures people meet; libcurl's own
+// message for the rest.
+std::u16string FailureReason(CURL* e, CURLcode result, const CurlExchange& x,
+                             const LegTarget& target, const char* errorBuffer) {
+  std::u16string where = x.proxy ? Utf8ToUtf16(x.proxy->substr(x.proxy->find("//") + 2))
+                                 : HostPort(target.host, target.port);
+  long os_error = 0;
+  Curl().easyGetinfo(e, CURLINFO_OS_ERRNO, &os_error);
+  if (x.leg.timedOut || result == CURLE_OPERATION_TIMEDOUT) return u"超时：" + where;
+  if (x.leg.tooLarge) return u"页面超过 256 MiB";
+  switch (result) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+      return u"无法解析主机：" + target.host;
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return u"无法解析代理：" + where;
+    case CURLE_COULDNT_CONNECT:
+      if (os_error == ECONNREFUSED) return u"连接被拒绝：" + where;
+      break;
+    case CURLE_PEER_FAILED_VERIFICATION:
+      return u"证书不受信任：" + target.host;
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+      if (os_error == ECONNRESET) return u"连接被重置：" + where;
+      break;
+    default:
+      break;
+  }
+  return Utf8ToUtf16(*errorBuffer != '\0' ? errorBuffer : Curl().easyStrerror(result));
+}
+
+// After a completed leg: whether a redirect is followed, and where to. A redirect that
+// cannot be followed (another scheme, one too many) fails the exchange as no response.
+bool FollowRedirect(CURL* e, CurlExchange& x, LegTarget& target, int hop) {
+  if (!x.followRedirects || !IsRedirect(x.leg.status)) return false;
+  char* location = nullptr;
+  Curl().easyGetinfo(e, CURLINFO_REDIRECT_URL, &location);
+  if (location == nullptr) return false;  // a 3xx without a Location is the result
+  CrackedAddress next;
+  if (!CrackHttpAddress(Utf8ToUtf16(location), next)) {
+    x.failed = FailedStep::kReceive;
+    x.failureReason = u"重定向到不支持的地址：" + Utf8ToUtf16(location);
+    return false;
+  }
+  if (hop + 1 > kMaxRedirects) {
+    x.failed = FailedStep::kReceive;
+    x.failureReason = u"重定向次数过多";
+    return false;
+  }
+  if (target.secure && !next.secure) return false;  // never from https to http: the 3xx stands
+  const long status = x.leg.status;
+  if (status == 303 || ((status == 301 || status == 302) && target.verb == "POST")) {
+    if (target.verb != "HEAD") target.verb = "GET";
+    target.body.clear();
+  }
+  target.sameHost = target.sameHost && next.host == target.host && next.port == target.port &&
+                    next.secure == target.secure;
+  target.secure = next.secure;
+  target.host = next.host;
+  target.port = next.port;
+  target.url = WireAddress(target.secure, target.host, target.port,
+                           next.path.empty() ? u"/" + next.extra : next.path + next.extra);
+  return true;
+}
+
+}  // namespace
+
+void RunCurlExchange(CurlExchange& x) {
+  if (LoadCurl() == nullptr) {
+    x.failed = FailedStep::kSend;
+    x.failureReason = u"找不到 libcurl";
+    return;
+  }
+  std::unique_ptr<CURL, EasyDeleter> easy(Curl().easyInit());
+  if (!easy) {
+    x.failed = FailedStep::kSend;
+    x.failureReason = u"libcurl 无法初始化";
+    return;
+  }
+  CURL* e = easy.get();
+  char error_buffer[CURL_ERROR_SIZE] = "";
+  Slist proxy_headers;
+  Append(proxy_headers, "Proxy-Connection:");
+  ConfigureEasy(e, x, proxy_headers, error_buffer);
+
+  LegTarget target{.verb = x.verb,
+                   .body = x.body,
+                   .url = WireAddress(x.secure, x.host, x.port, x.objectName),
+                   .secure = x.secure,
+                   .host = x.host,
+                   .port = x.port};
+  for (int hop = 0;; ++hop) {
+    Slist headers = LegHeaders(x, target);
+    PrepareLeg(e, x, target, headers);
+    error_buffer[0] = '\0';
+    CURLcode result = Curl().easyPerform(e);
+    if (result != CURLE_OK) {
+      x.failed = ClassifyFailure(x.leg, hop);
+      if (x.failed == FailedStep::kRead) x.rawHeaders = x.leg.headerBlock;
+      x.failureReason = FailureReason(e, result, x, target, error_buffer);
+      return;
+    }
+    x.rawHeaders = x.leg.headerBlock;
+    if (!FollowRedirect(e, x, target, hop)) return;
+  }
+}
+
+}  // namespace mlf

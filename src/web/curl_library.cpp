@@ -1,0 +1,43 @@
+#include "web/curl_library.h"
+
+#include <dlfcn.h>
+
+namespace mlf {
+
+namespace {
+
+template <typename Function>
+bool Bind(void* library, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(::dlsym(library, name));
+  return function != nullptr;
+}
+
+const CurlLibrary* Load() {
+  static CurlLibrary curl;
+  void* library = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) return nullptr;
+  CURLcode (*global_init)(long) = nullptr;
+  bool bound = Bind(library, "curl_global_init", global_init) &&
+               Bind(library, "curl_version_info", curl.versionInfo) &&
+               Bind(library, "curl_easy_init", curl.easyInit) &&
+               Bind(library, "curl_easy_cleanup", curl.easyCleanup) &&
+               Bind(library, "curl_easy_setopt", curl.easySetopt) &&
+               Bind(library, "curl_easy_getinfo", curl.easyGetinfo) &&
+               Bind(library, "curl_easy_perform", curl.easyPerform) &&
+               Bind(library, "curl_easy_strerror", curl.easyStrerror) &&
+               Bind(library, "curl_slist_append", curl.slistAppend) &&
+               Bind(library, "curl_slist_free_all", curl.slistFreeAll);
+  // Kept loaded for the rest of the run: libcurl's global state lives as long as the
+  // process.
+  if (!bound || global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return nullptr;
+  return &curl;
+}
+
+}  // namespace
+
+const CurlLibrary* LoadCurl() {
+  static const CurlLibrary* const curl = Load();
+  return curl;
+}
+
+}  // namespace mlf

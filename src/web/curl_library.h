@@ -1,0 +1,26 @@
+// libcurl, bound by name at run time on first use, as a platform's HTTP client is: a run
+// that makes no request loads neither it nor the thirty libraries it brings, and a
+// system without it gets the "no HTTP client" failure instead of a program that does not
+// start.
+#pragma once
+
+#include <curl/curl.h>
+
+namespace mlf {
+
+struct CurlLibrary {
+  curl_version_info_data* (*versionInfo)(CURLversion);
+  CURL* (*easyInit)();
+  void (*easyCleanup)(CURL*);
+  CURLcode (*easySetopt)(CURL*, CURLoption, ...);
+  CURLcode (*easyGetinfo)(CURL*, CURLINFO, ...);
+  CURLcode (*easyPerform)(CURL*);
+  const char* (*easyStrerror)(CURLcode);
+  curl_slist* (*slistAppend)(curl_slist*, const char*);
+  void (*slistFreeAll)(curl_slist*);
+};
+
+// Loaded and initialised once, on the first call; nullptr when libcurl cannot be had.
+const CurlLibrary* LoadCurl();
+
+}  // namespace mlf

@@ -101,7 +101,7 @@ TEST(PatternMatcher, QuotePlaceholders) {
   EXPECT_EQ(m.MatchCount(), 1);
 }
 
-TEST(PatternMatcher, RefusedPatternsLeaveNothing) {
+TEST(PatternMatcher, RefusedPatternsLeaveNoMatches) {
   for (const char* bad : {"(", "a)", "[a", "a\\", "*a", "(?<n>a)", "(?i)a", "(?>a)", "[^]"}) {
     PatternMatcher m;
     m.Create("a"_t, "a"_t);
@@ -109,7 +109,7 @@ TEST(PatternMatcher, RefusedPatternsLeaveNothing) {
     EXPECT_EQ(m.MatchCount(), 0) << bad;
     EXPECT_EQ(m.SubmatchCount(), 0) << bad;
     EXPECT_EQ(m.MatchText(1), Text{}) << bad;
-    EXPECT_EQ(m.PatternText(), Text{}) << bad;
+    EXPECT_EQ(m.PatternText(), G(bad)) << bad;  // the pattern is kept as it was set
     EXPECT_EQ(m.Replace("x"_t), Text{}) << bad;
   }
 }

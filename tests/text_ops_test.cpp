@@ -36,6 +36,9 @@ TEST(TextComparison, EqualityAndOrder) {
   EXPECT_LT(CompareText("ab"_t, "abc"_t, true), 0);
   EXPECT_GT(CompareText(G("中"), "z"_t, true), 0);          // two-byte characters after ASCII
   EXPECT_EQ(CompareText("[x"_t, "{X"_t, false) < 0, true);  // only letters fold
+  // A trail byte is part of its character, never a letter to fold: 81 61 and 81 41 differ.
+  EXPECT_GT(CompareText(B("\x81\x61"), B("\x81\x41"), false), 0);
+  EXPECT_EQ(CompareText(B("\x81\x61Z"), B("\x81\x61z"), false), 0);
 }
 
 TEST(TextComparison, ConcatJoinsInOrderAndSkipsEmptyOperands) {

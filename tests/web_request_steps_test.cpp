@@ -152,6 +152,23 @@ TEST_F(WebRequestSteps, UnreadableHeadersGiveNothing) {
   EXPECT_EQ(events_, 9);
 }
 
+TEST_F(WebRequestSteps, AWatcherThatSaysStopCancelsTheRequest) {
+  std::vector<TransferProgress> heard;
+  transport_.SetTransferWatcher([&](const TransferProgress& progress) {
+    heard.push_back(progress);
+    return false;
+  });
+  transport_.bodyChunks = {"never read"};
+  EXPECT_EQ(Run(), Text{});
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(heard[0].host, u"example.com:80");
+  EXPECT_EQ(outputs_.failure, WebFailure::kCancelled);  // its own kind, not a failed send
+  EXPECT_EQ(outputs_.statusText, G("请求已取消"));
+  EXPECT_EQ(outputs_.rawHeaders, "h"_t);
+  EXPECT_EQ(outputs_.body, ByteSet{'b'});
+  EXPECT_EQ(events_, 7);  // the stages passed before the send
+}
+
 TEST_F(WebRequestSteps, OnlyAnAddressIsAPlainGet) {
   Run();
   EXPECT_EQ(transport_.verb, u"GET");

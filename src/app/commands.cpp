@@ -1,9 +1,11 @@
 #include "app/commands.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <cmath>
 
 #include "app/qt_text.h"
 #include "event_pump/event_pump.h"
@@ -19,6 +21,23 @@ namespace {
 // The commands' fixed texts, in GBK.
 Text T(const char* utf8) {
   return TextFromUtf8(utf8);
+}
+
+// How often the status bar may say how a request is getting on.
+constexpr auto kProgressInterval = std::chrono::milliseconds(250);
+
+Text ProgressText(const TransferProgress& progress) {
+  const Text where = FromUtf16(progress.host);
+  switch (progress.phase) {
+    case TransferProgress::Phase::kConnecting:
+      return Concat(T("正在连接 "), where, T("…"));
+    case TransferProgress::Phase::kWaiting:
+      return Concat(T("已连接 "), where, T("，等待应答…"));
+    case TransferProgress::Phase::kReceiving:
+      return Concat(T("已接收 "), ToText(static_cast<double>(progress.bytesReceived / 1024)),
+                    T(" KB…"));
+  }
+  return {};
 }
 
 }  // namespace
@@ -39,28 +58,40 @@ Commands::Commands(MainWindow& window, AppState& state, HttpTransport& transport
   connect(&window, &MainWindow::jumpClicked, this, &Commands::JumpCommand);
   connect(&window, &MainWindow::listRightClicked, this, &Commands::ShowRowMenu);
   connect(&window, &MainWindow::copyMagnetLinkChosen, this, &Commands::CopyMagnetLink);
+  connect(&window, &MainWindow::cancelRequested, this, &Commands::CancelSearch);
+  connect(&window, &MainWindow::closing, this, &Commands::CancelSearch);
+  transport_.SetTransferWatcher(
+      [this](const TransferProgress& progress) { return WatchTransfer(progress); });
+}
+
+Commands::~Commands() {
+  transport_.SetTransferWatcher(nullptr);
 }
 
 void Commands::SearchPage() {
+  if (searching_) return;  // nothing re-enters a search while its request is watched
   Text keyword = window_.SearchText();
   if (keyword.empty()) {
     ShowInformation(T("请输入内容！"));
     return;
   }
-  // While a search runs no other search can start: the paging buttons wait with it.
-  window_.SetSearchEnabled(false);
-  window_.SetPagingEnabled(false);
-  window_.SetSearchCaption(T("正在搜索"));
+  SetSearching(true);
   window_.SetStatusText(Text{});
 
   SearchOutcome outcome =
       RunSiteSearch({settings_, keyword, state_.CurrentPage}, transport_, *state_.ResultMatcher);
+  if (outcome.response.failure == WebFailure::kCancelled) {
+    last_search_cancelled_ = true;
+    window_.SetStatusText(T("已取消搜索"));
+    SetSearching(false);
+    return;
+  }
   state_.LastPageText = std::move(outcome.pageText);
 
   if (outcome.reading.totalPages) {
     state_.TotalPages = *outcome.reading.totalPages;
-    window_.RemoveAllPageEntries();
-    for (int p = 1; p <= state_.TotalPages; ++p) window_.AddPageEntry(ToText(p));
+    claimed_pages_ = std::trunc(outcome.reading.claimedPages);
+    FillPageList(outcome.reading.pageListLength);
   }
 
   window_.DeleteAllRows();
@@ -71,9 +102,39 @@ void Commands::SearchPage() {
   }
 
   ShowStatus(outcome.response, n);
-  window_.SetSearchEnabled(true);
-  window_.SetPagingEnabled(true);
-  window_.SetSearchCaption(T("搜索"));
+  SetSearching(false);
+}
+
+void Commands::SetSearching(bool searching) {
+  // While a search runs no other search can start: the paging buttons wait with it.
+  searching_ = searching;
+  cancel_requested_ = false;
+  window_.SetSearchEnabled(!searching);
+  window_.SetPagingEnabled(!searching);
+  window_.SetSearchCaption(searching ? T("正在搜索") : T("搜索"));
+}
+
+// Runs while the request is under way: the window repaints, can be moved and hears
+// Escape; the status bar says how the request is getting on, a few times a second.
+bool Commands::WatchTransfer(const TransferProgress& progress) {
+  auto now = std::chrono::steady_clock::now();
+  if (now - progress_shown_at_ >= kProgressInterval) {
+    progress_shown_at_ = now;
+    window_.SetStatusText(ProgressText(progress));
+  }
+  QCoreApplication::processEvents();
+  return !cancel_requested_;
+}
+
+void Commands::CancelSearch() {
+  if (searching_) cancel_requested_ = true;
+}
+
+// The page list holds the pages the site claims, up to a bound no real site reaches:
+// a page that claims billions would otherwise hold the window for minutes.
+void Commands::FillPageList(int entries) {
+  window_.RemoveAllPageEntries();
+  for (int p = 1; p <= entries; ++p) window_.AddPageEntry(ToText(p));
 }
 
 // The row number is the list's row count plus one, formed as a double.
@@ -106,31 +167,37 @@ void Commands::ShowStatus(const ResponseOutputs& response, int rows) {
     return;
   }
   Text status = Concat(T("第 "), ToText(state_.CurrentPage), T(" 页"));
-  if (state_.TotalPages > 0)
-    status = Concat(status, T("，共 "), ToText(state_.TotalPages), T(" 页"));
+  // The count the site claims, however large; the page list holds a bounded part of it.
+  if (std::isfinite(claimed_pages_) && claimed_pages_ >= 1) {
+    status = Concat(status, T("，共 "), ToText(claimed_pages_), T(" 页"));
+  }
   window_.SetStatusText(Concat(status, T("，"), ToText(rows), T(" 条结果")));
 }
 
-void Commands::SearchCommand() {
-  state_.CurrentPage = 1;
+void Commands::SearchFrom(int page) {
+  const int before = state_.CurrentPage;
+  state_.CurrentPage = page;
+  last_search_cancelled_ = false;
   SearchPage();
+  if (last_search_cancelled_) state_.CurrentPage = before;
+}
+
+void Commands::SearchCommand() {
+  SearchFrom(1);
 }
 
 void Commands::NextPageCommand() {
-  state_.CurrentPage += 1;
-  SearchPage();
+  SearchFrom(state_.CurrentPage + 1);
 }
 
 void Commands::PreviousPageCommand() {
-  state_.CurrentPage = state_.CurrentPage - 1 < 1 ? 1 : state_.CurrentPage - 1;
-  SearchPage();
+  SearchFrom(state_.CurrentPage - 1 < 1 ? 1 : state_.CurrentPage - 1);
 }
 
 void Commands::JumpCommand() {
   Text page = window_.PageText();
   if (page.empty()) return;
-  state_.CurrentPage = ToInteger(ToNumber(page));
-  SearchPage();
+  SearchFrom(ToInteger(ToNumber(page)));
 }
 
 void Commands::ShowRowMenu() {

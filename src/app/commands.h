@@ -1,7 +1,9 @@
-// What the window's events do: search, page, jump, show the row menu, copy a link.
+// What the window's events do: search, page, jump, show the row menu, copy a link, and
+// cancel a search under way.
 #pragma once
 
 #include <QObject>
+#include <chrono>
 
 #include "app/app_state.h"
 #include "app/main_window.h"
@@ -15,10 +17,13 @@ class Commands : public QObject {
 
  public:
   // Connects the window's events to the commands. Searches go through `transport`, to
-  // the site and with the options `settings` name.
+  // the site and with the options `settings` name; the transport is watched while a
+  // request is under way, so the window lives and a search can be cancelled.
   Commands(MainWindow& window, AppState& state, HttpTransport& transport, SearchSettings settings);
+  ~Commands() override;
 
-  // Fetches page CurrentPage for the keyword in the box and lists its rows.
+  // Fetches page CurrentPage for the keyword in the box and lists its rows. Nothing
+  // while another search runs.
   void SearchPage();
 
   void SearchCommand();
@@ -27,15 +32,30 @@ class Commands : public QObject {
   void JumpCommand();
   void ShowRowMenu();
   void CopyMagnetLink();
+  // Ends the request of a running search: the list, the page list and the current page
+  // stay as they were before it. Nothing when no search runs.
+  void CancelSearch();
+
+  bool Searching() const { return searching_; }
 
  private:
-  void ShowStatus(const ResponseOutputs& response, int rows);
+  // Sets CurrentPage and searches; a cancelled search puts the page back.
+  void SearchFrom(int page);
+  bool WatchTransfer(const TransferProgress& progress);
+  void FillPageList(int entries);
   void AppendResultRow(const ResultRow& row);
+  void ShowStatus(const ResponseOutputs& response, int rows);
+  void SetSearching(bool searching);
 
   MainWindow& window_;
   AppState& state_;
   HttpTransport& transport_;
   SearchSettings settings_;
+  bool searching_ = false;
+  bool cancel_requested_ = false;
+  bool last_search_cancelled_ = false;
+  double claimed_pages_ = 0;  // the page count page 1 claimed, whole
+  std::chrono::steady_clock::time_point progress_shown_at_;
 };
 
 // A message box captioned "提示" with the information icon and an OK button.

@@ -10,7 +10,7 @@
 #include "app/commands.h"
 #include "app/main_window.h"
 #include "app/qt_text.h"
-#include "event_pump/event_pump.h"
+#include "app/window_event_pump.h"
 #include "scrape/search_site.h"
 #include "text/fatal_error.h"
 #include "web/curl_transport.h"
@@ -42,9 +42,7 @@ int main(int argc, char** argv) {
                     QMessageBox::Ok);
     box.exec();
   });
-  // Waiting window messages are handled; a quit request stays queued for the loop, so
-  // closing the window during a search ends the program once the search has returned.
-  mlf::SetProcessEventsHook([] { QCoreApplication::processEvents(); });
+  mlf::InstallWindowEventPump();
 
   mlf::AppState state;
   mlf::ConstructGlobals(state);

@@ -11,8 +11,11 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTableWidget>
+
+#include <limits>
 
 #include "app/qt_text.h"
 
@@ -172,9 +175,10 @@ void MainWindow::MakeResultList() {
   result_list_->viewport()->installEventFilter(this);
 }
 
-// Grey text on white.
+// Grey text on white; no length limit of its own.
 void MainWindow::MakeSearchBox() {
   search_box_ = Place(new QLineEdit(this), kSearchBox);
+  search_box_->setMaxLength(std::numeric_limits<int>::max());
   QPalette edit_colours = search_box_->palette();
   edit_colours.setColor(QPalette::Text, QColor(96, 96, 96));
   edit_colours.setColor(QPalette::Base, Qt::white);
@@ -198,6 +202,9 @@ void MainWindow::ConnectEvents() {
   connect(jump_button_, &QPushButton::clicked, this, &MainWindow::jumpClicked);
   connect(result_list_, &QWidget::customContextMenuRequested, this,
           [this] { emit listRightClicked(); });
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  escape->setContext(Qt::WindowShortcut);
+  connect(escape, &QShortcut::activated, this, &MainWindow::cancelRequested);
 }
 
 void MainWindow::CentreOnScreen() {
@@ -206,6 +213,11 @@ void MainWindow::CentreOnScreen() {
   QRect frame = frameGeometry();
   frame.moveCenter(screen->availableGeometry().center());
   move(frame.topLeft());
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  emit closing();
+  QWidget::closeEvent(event);
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

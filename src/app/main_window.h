@@ -54,10 +54,13 @@ class MainWindow : public QWidget {
   void jumpClicked();
   void listRightClicked();
   void copyMagnetLinkChosen();
+  void cancelRequested();  // Escape, wherever the focus is
+  void closing();          // the window is being closed
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void SetUpWindow();

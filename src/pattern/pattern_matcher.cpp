@@ -35,7 +35,7 @@ bool PatternMatcher::Create(const Text& pattern, const Text& subject,
 }
 
 Text PatternMatcher::PatternText() const {
-  return engine_ ? pattern_ : Text{};
+  return pattern_;
 }
 
 Text PatternMatcher::Replace(const Text& replacement) const {
@@ -58,7 +58,8 @@ int PatternMatcher::PositionOf(const Text& sought, std::int32_t firstIndex) cons
   // GBK text, and the sought text is searched from there.
   if (!subject_text_) subject_text_ = FromUtf16(subject_);
   int found = FindText(*subject_text_, sought, firstIndex,
-                       ignore_case_ && engine_ != nullptr ? CaseSensitivity::kIgnoreCase : CaseSensitivity::kSensitive);
+                       ignore_case_ && engine_ != nullptr ? CaseSensitivity::kIgnoreCase
+                                                          : CaseSensitivity::kSensitive);
   return found == -1 ? -2 : found - 1;
 }
 

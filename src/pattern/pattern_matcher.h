@@ -29,7 +29,8 @@ class PatternMatcher {
               std::optional<bool> global = std::nullopt,
               std::optional<bool> quotePlaceholders = std::nullopt);
 
-  // The pattern of the last Create after placeholder substitution; empty when refused.
+  // The pattern of the last Create after placeholder substitution, whether or not the
+  // engine took it; empty before any Create.
   Text PatternText() const;
   // The last subject with every match (or the first, without global) replaced.
   Text Replace(const Text& replacement) const;

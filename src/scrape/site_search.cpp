@@ -1,14 +1,28 @@
 #include "scrape/site_search.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "scrape/result_extraction.h"
 #include "scrape/search_site.h"
+#include "text/text_numbers.h"
+#include "text/text_search.h"
 #include "web/web_request.h"
 
 namespace mlf {
 
 PageReading ReadResultPage(const Text& pageText, PatternMatcher& matcher, bool withPageCount) {
   PageReading reading;
-  if (withPageCount) reading.totalPages = ExtractPageField(pageText, PageCountMarker());
+  if (withPageCount) {
+    // As ExtractPageField reads it, and the number before it becomes a whole one.
+    const double claim = ToNumber(TextBetween(pageText, PageCountMarker(), ","_t));
+    reading.claimedPages = claim;
+    reading.totalPages = ToInteger(claim);
+    reading.pageListLength =
+        std::isfinite(claim) && claim >= 1
+            ? ToInteger(std::min(claim, static_cast<double>(kMaxPageListEntries)))
+            : 0;
+  }
   reading.rowCount = MatchResultRows(matcher, pageText);
   return reading;
 }
@@ -24,6 +38,8 @@ SearchOutcome RunSiteSearch(const SiteSearch& search, HttpTransport& transport,
   options.proxyPassword = settings.proxyPassword;
   options.timeoutSeconds = settings.timeoutSeconds;
   outcome.pageText = WebRequest(options, outcome.response, transport);
+  // A cancelled search read nothing: the matcher keeps the rows it had.
+  if (outcome.response.failure == WebFailure::kCancelled) return outcome;
   outcome.reading = ReadResultPage(outcome.pageText, matcher, search.page == 1);
   return outcome;
 }

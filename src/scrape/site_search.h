@@ -28,10 +28,16 @@ struct SiteSearch {
   int page = 1;
 };
 
+// The most entries a page list gets, whatever a page claims: far more pages than any
+// site has, and few enough to list in a moment.
+inline constexpr int kMaxPageListEntries = 10'000;
+
 // What a result page says. The entries stay in the matcher it was read with
 // (ResultRowAt, 1 to rowCount).
 struct PageReading {
-  std::optional<int> totalPages;  // when asked for
+  std::optional<int> totalPages;  // when asked for: the field as a whole number
+  double claimedPages = 0;        // the field as the page writes it (may be huge, NaN, ±inf)
+  int pageListLength = 0;         // entries for a page list: 1 to min(claim, the bound)
   int rowCount = 0;
 };
 
@@ -46,7 +52,8 @@ struct SearchOutcome {
 };
 
 // Fetches the page through `transport` and reads it into `matcher`. A failed fetch
-// reads the empty page: no rows, and on page 1 a page count of 0.
+// reads the empty page: no rows, and on page 1 a page count of 0. A cancelled one reads
+// nothing, and leaves the matcher as it was.
 SearchOutcome RunSiteSearch(const SiteSearch& search, HttpTransport& transport,
                             PatternMatcher& matcher);
 

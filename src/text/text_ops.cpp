@@ -51,11 +51,19 @@ bool TextEquals(const Text& first, const Text& second) {
 
 int CompareText(const Text& first, const Text& second, bool caseSensitive) {
   // Byte order is character order: a two-byte character's lead byte is 0x80 or more,
-  // so it sorts after every single-byte character and pairs compare as units.
+  // so it sorts after every single-byte character. A two-byte character compares as one
+  // unit: its trail byte is never folded, though it may look like an ASCII letter.
   std::string_view a = first.view(), b = second.view();
   std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {
     unsigned char x = a[i], y = b[i];
+    if (x >= 0x80 && x == y) {
+      if (i + 1 < n && a[i + 1] != b[i + 1]) {
+        return static_cast<unsigned char>(a[i + 1]) < static_cast<unsigned char>(b[i + 1]) ? -1 : 1;
+      }
+      ++i;  // the trail byte, equal in both
+      continue;
+    }
     if (!caseSensitive) x = FoldAscii(x), y = FoldAscii(y);
     if (x != y) return x < y ? -1 : 1;
   }

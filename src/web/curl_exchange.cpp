@@ -133,6 +133,55 @@ bool IsRedirect(long status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
+std::u16string HostPort(std::u16string_view host, int port) {
+  return std::u16string(host) + u":" + Utf8ToUtf16(std::to_string(port));
+}
+
+TransferProgress ProgressOf(const CurlExchange& x, const LegTarget& target) {
+  TransferProgress progress;
+  progress.phase = x.leg.headersDone   ? TransferProgress::Phase::kReceiving
+                   : x.leg.requestSent ? TransferProgress::Phase::kWaiting
+                                       : TransferProgress::Phase::kConnecting;
+  progress.host = HostPort(target.host, target.port);
+  progress.bytesReceived = x.leg.bodyBytesReceived;
+  return progress;
+}
+
+// One leg to its end, driven here rather than inside libcurl, so that the watcher hears
+// of it every 20 ms or so, whatever the server does, and can end it: the transfer is
+// taken off the handle and its connection closed.
+CURLcode PerformLeg(CURL* e, CurlExchange& x, const LegTarget& target) {
+  constexpr int kPollMs = 20;
+  struct MultiDeleter {
+    void operator()(CURLM* multi) const { Curl().multiCleanup(multi); }
+  };
+  std::unique_ptr<CURLM, MultiDeleter> multi(Curl().multiInit());
+  if (!multi || Curl().multiAddHandle(multi.get(), e) != CURLM_OK) return CURLE_FAILED_INIT;
+  CURLcode result = CURLE_OK;
+  int running = 1;
+  while (running > 0) {
+    if (Curl().multiPerform(multi.get(), &running) != CURLM_OK) {
+      result = CURLE_FAILED_INIT;
+      break;
+    }
+    if (running == 0) break;
+    if (x.watcher && !x.watcher(ProgressOf(x, target))) {
+      x.cancelled = true;
+      result = CURLE_ABORTED_BY_CALLBACK;
+      break;
+    }
+    Curl().multiPoll(multi.get(), nullptr, 0, kPollMs, nullptr);
+  }
+  if (running == 0) {
+    int queued = 0;
+    while (CURLMsg* message = Curl().multiInfoRead(multi.get(), &queued)) {
+      if (message->msg == CURLMSG_DONE && message->easy_handle == e) result = message->data.result;
+    }
+  }
+  Curl().multiRemoveHandle(multi.get(), e);
+  return result;
+}
+
 // What stays the same on every leg.
 void ConfigureEasy(CURL* e, CurlExchange& x, const Slist& proxyHeaders, char* errorBuffer) {
   Curl().easySetopt(e, CURLOPT_ERRORBUFFER, errorBuffer);
@@ -221,10 +270,6 @@ FailedStep ClassifyFailure(const CurlExchange::Leg& leg, int hop) {
   return FailedStep::kRead;
 }
 
-std::u16string HostPort(std::u16string_view host, int port) {
-  return std::u16string(host) + u":" + Utf8ToUtf16(std::to_string(port));
-}
-
 // A short reason in the user's words for the failures people meet; libcurl's own
 // message for the rest.
 std::u16string FailureReason(CURL* e, CURLcode result, const CurlExchange& x,
@@ -233,6 +278,7 @@ std::u16string FailureReason(CURL* e, CURLcode result, const CurlExchange& x,
                                  : HostPort(target.host, target.port);
   long os_error = 0;
   Curl().easyGetinfo(e, CURLINFO_OS_ERRNO, &os_error);
+  if (x.cancelled) return u"已取消";
   if (x.leg.timedOut || result == CURLE_OPERATION_TIMEDOUT) return u"超时：" + where;
   if (x.leg.tooLarge) return u"页面超过 256 MiB";
   switch (result) {
@@ -319,7 +365,7 @@ void RunCurlExchange(CurlExchange& x) {
     Slist headers = LegHeaders(x, target);
     PrepareLeg(e, x, target, headers);
     error_buffer[0] = '\0';
-    CURLcode result = Curl().easyPerform(e);
+    CURLcode result = PerformLeg(e, x, target);
     if (result != CURLE_OK) {
       x.failed = ClassifyFailure(x.leg, hop);
       if (x.failed == FailedStep::kRead) x.rawHeaders = x.leg.headerBlock;

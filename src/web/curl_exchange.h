@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "web/http_transport.h"
+
 namespace mlf {
 
 // Where an exchange broke: before our request was out, before the final response's
@@ -31,6 +33,7 @@ struct CurlExchange {
   bool clientCookies = true, followRedirects = true;
   std::vector<std::pair<std::string, std::string>> headers;  // lower-case name, line
   std::string caFile;                                        // empty: the system's
+  TransferWatcher watcher;                                   // may be empty
 
   // One leg as it runs, kept up to date by libcurl's callbacks.
   struct Leg {
@@ -44,6 +47,7 @@ struct CurlExchange {
 
   // The outcome.
   FailedStep failed = FailedStep::kNone;
+  bool cancelled = false;  // the watcher ended it
   std::u16string rawHeaders;
   std::deque<std::string> chunks;  // the final response's body
   std::u16string failureReason;

@@ -23,10 +23,16 @@ const CurlLibrary* Load() {
                Bind(library, "curl_easy_cleanup", curl.easyCleanup) &&
                Bind(library, "curl_easy_setopt", curl.easySetopt) &&
                Bind(library, "curl_easy_getinfo", curl.easyGetinfo) &&
-               Bind(library, "curl_easy_perform", curl.easyPerform) &&
                Bind(library, "curl_easy_strerror", curl.easyStrerror) &&
                Bind(library, "curl_slist_append", curl.slistAppend) &&
-               Bind(library, "curl_slist_free_all", curl.slistFreeAll);
+               Bind(library, "curl_slist_free_all", curl.slistFreeAll) &&
+               Bind(library, "curl_multi_init", curl.multiInit) &&
+               Bind(library, "curl_multi_add_handle", curl.multiAddHandle) &&
+               Bind(library, "curl_multi_remove_handle", curl.multiRemoveHandle) &&
+               Bind(library, "curl_multi_perform", curl.multiPerform) &&
+               Bind(library, "curl_multi_poll", curl.multiPoll) &&
+               Bind(library, "curl_multi_info_read", curl.multiInfoRead) &&
+               Bind(library, "curl_multi_cleanup", curl.multiCleanup);
   // Kept loaded for the rest of the run: libcurl's global state lives as long as the
   // process.
   if (!bound || global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return nullptr;

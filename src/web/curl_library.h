@@ -14,10 +14,16 @@ struct CurlLibrary {
   void (*easyCleanup)(CURL*);
   CURLcode (*easySetopt)(CURL*, CURLoption, ...);
   CURLcode (*easyGetinfo)(CURL*, CURLINFO, ...);
-  CURLcode (*easyPerform)(CURL*);
   const char* (*easyStrerror)(CURLcode);
   curl_slist* (*slistAppend)(curl_slist*, const char*);
   void (*slistFreeAll)(curl_slist*);
+  CURLM* (*multiInit)();
+  CURLMcode (*multiAddHandle)(CURLM*, CURL*);
+  CURLMcode (*multiRemoveHandle)(CURLM*, CURL*);
+  CURLMcode (*multiPerform)(CURLM*, int*);
+  CURLMcode (*multiPoll)(CURLM*, curl_waitfd*, unsigned int, int, int*);
+  CURLMsg* (*multiInfoRead)(CURLM*, int*);
+  CURLMcode (*multiCleanup)(CURLM*);
 };
 
 // Loaded and initialised once, on the first call; nullptr when libcurl cannot be had.

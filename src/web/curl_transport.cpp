@@ -65,6 +65,7 @@ HttpHandle CurlTransport::OpenRequest(HttpHandle connection, std::u16string_view
   request->verb = Utf16ToUtf8(verb);
   request->objectName = objectName;
   request->caFile = ca_file_;
+  request->watcher = watcher_;
   const std::u16string& proxy_list = sessions_[found->second->session]->proxy;
   if (!proxy_list.empty()) request->proxy = ProxyFor(proxy_list, secure);
   HttpHandle handle = next_handle_++;
@@ -188,6 +189,15 @@ bool CurlTransport::QueryRawHeaders(HttpHandle request, std::u16string& headers)
   if (r == nullptr || r->rawHeaders.empty()) return false;
   headers = r->rawHeaders;
   return true;
+}
+
+void CurlTransport::SetTransferWatcher(TransferWatcher watcher) {
+  watcher_ = std::move(watcher);
+}
+
+bool CurlTransport::Cancelled(HttpHandle request) {
+  Request* r = FindRequest(request);
+  return r != nullptr && r->cancelled;
 }
 
 std::u16string CurlTransport::FailureReason(HttpHandle request) {

@@ -39,6 +39,8 @@ class CurlTransport : public HttpTransport {
   bool ReadData(HttpHandle request, std::uint8_t* buffer, std::size_t size,
                 std::size_t& read) override;
   bool QueryRawHeaders(HttpHandle request, std::u16string& headers) override;
+  void SetTransferWatcher(TransferWatcher watcher) override;
+  bool Cancelled(HttpHandle request) override;
   std::u16string FailureReason(HttpHandle request) override;
   void Close(HttpHandle handle) override;
 
@@ -49,6 +51,7 @@ class CurlTransport : public HttpTransport {
   Request* FindRequest(HttpHandle handle);
 
   std::string ca_file_;
+  TransferWatcher watcher_;
   HttpHandle next_handle_ = 1;
   std::map<HttpHandle, std::unique_ptr<Session>> sessions_;
   std::map<HttpHandle, std::unique_ptr<Connection>> connections_;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,18 @@ struct CrackedAddress {
 };
 
 enum class AuthTarget { kServer, kProxy };
+
+// Where a request under way stands, as its watcher is told.
+struct TransferProgress {
+  enum class Phase { kConnecting, kWaiting, kReceiving };
+  Phase phase = Phase::kConnecting;
+  std::u16string host;  // host:port the client is talking to
+  std::uint64_t bytesReceived = 0;
+};
+
+// Called while a request is under way, at least every 50 ms whatever the server does;
+// false ends the request at once (its connection closed) as cancelled.
+using TransferWatcher = std::function<bool(const TransferProgress&)>;
 
 class HttpTransport {
  public:
@@ -60,6 +73,10 @@ class HttpTransport {
   // The final response's header block: status line first, every line ending in CR LF,
   // an empty line last.
   virtual bool QueryRawHeaders(HttpHandle request, std::u16string& headers) = 0;
+  // Every later request is watched by `watcher` (none: unwatched).
+  virtual void SetTransferWatcher(TransferWatcher watcher) = 0;
+  // Whether the request failed because its watcher ended it.
+  virtual bool Cancelled(HttpHandle request) = 0;
   // After a failed send, receive or read: a short reason in the user's words ("连接被拒绝：
   // 127.0.0.1:1"), or the client's own message; empty when it has none.
   virtual std::u16string FailureReason(HttpHandle request) = 0;

@@ -8,6 +8,8 @@ namespace {
 
 const char* MessageUtf8(WebFailure failure) {
   switch (failure) {
+    case WebFailure::kCancelled:
+      return "请求已取消";
     case WebFailure::kClientUnavailable:
       return "700 当前系统不支持WinHttp服务!";
     case WebFailure::kBadAddress:

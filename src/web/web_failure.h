@@ -5,8 +5,9 @@
 
 namespace mlf {
 
-// Each value is the number its message starts with.
+// Each numbered failure's value is the number its message starts with.
 enum class WebFailure : int {
+  kCancelled = 0,  // the caller's watcher ended the exchange (the user cancelled)
   kClientUnavailable = 700,
   kBadAddress = 701,
   kSessionFailed = 702,
@@ -22,7 +23,7 @@ enum class WebFailure : int {
   kReadFailed = 713,
 };
 
-// The message, in GBK ("711 发送请求失败!").
+// The message, in GBK ("711 发送请求失败!"; "请求已取消" for a cancelled one).
 Text WebFailureMessage(WebFailure failure);
 
 }  // namespace mlf

@@ -114,10 +114,17 @@ StepResult SetRequestOptions(Exchange& x, const RequestOptions& options) {
   return std::nullopt;
 }
 
+// A request its watcher ended failed as cancelled, wherever it stood.
+StepResult Failed(Exchange& x, WebFailure failure) {
+  return x.transport.Cancelled(x.request) ? WebFailure::kCancelled : failure;
+}
+
 StepResult SendAndReceive(Exchange& x, const RequestOptions& options) {
-  if (!x.transport.Send(x.request, ToBytes(options.postData))) return WebFailure::kSendFailed;
+  if (!x.transport.Send(x.request, ToBytes(options.postData))) {
+    return Failed(x, WebFailure::kSendFailed);
+  }
   ++x.stagesPassed;
-  if (!x.transport.ReceiveResponse(x.request)) return WebFailure::kNoResponse;
+  if (!x.transport.ReceiveResponse(x.request)) return Failed(x, WebFailure::kNoResponse);
   ++x.stagesPassed;
   return std::nullopt;
 }
@@ -145,6 +152,8 @@ StepResult ReadResponse(Exchange& x, RequestOptions& options, ResponseOutputs& o
                         Text& page) {
   ByteSet received;
   StepResult failure = ReadBody(x, received);
+  if (failure) failure = Failed(x, *failure);
+  if (failure == WebFailure::kCancelled) return failure;  // nothing of it is the response
   if (!ReadResponseHeaders(x.transport, x.request, std::move(received), options.cookies, outputs)) {
     return failure;
   }
@@ -165,7 +174,7 @@ bool PassesEventsOnExit(StepResult failure) {
 
 bool HasClientReason(WebFailure failure) {
   return failure == WebFailure::kSendFailed || failure == WebFailure::kNoResponse ||
-         failure == WebFailure::kReadFailed;
+         failure == WebFailure::kReadFailed || failure == WebFailure::kCancelled;
 }
 
 }  // namespace

@@ -18,82 +18,16 @@
 #include "app/commands.h"
 #include "app/main_window.h"
 #include "app/qt_text.h"
+#include "app/window_test_support.h"
 #include "demo_pages.h"
 #include "event_pump/event_pump.h"
 #include "support/loopback_server.h"
 #include "web/curl_transport.h"
 
 namespace mlf {
-namespace {
 
 using testing_support::Connection;
 using testing_support::LoopbackServer;
-
-std::string UrlDecode(const std::string& s) {
-  std::string out;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size()) {
-      out += static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-    } else {
-      out += s[i] == '+' ? ' ' : s[i];
-    }
-  }
-  return out;
-}
-
-// "keyword|page" of each search request the site received.
-struct SiteLog {
-  std::vector<std::string> searches;
-};
-
-// Serves /search?keyword=K&p=N as the demo site does; "broken" answers 404.
-LoopbackServer::Script DemoSite(SiteLog* log, std::mutex* mutex) {
-  return [log, mutex](const Connection& c, const std::string& request) {
-    std::string target = request.substr(4, request.find(' ', 4) - 4);
-    std::size_t k = target.find("keyword="), p = target.find("&p=");
-    std::string keyword = UrlDecode(target.substr(k + 8, p - k - 8));
-    int page = std::atoi(target.c_str() + p + 3);
-    {
-      std::lock_guard lock(*mutex);
-      log->searches.push_back(keyword + "|" + std::to_string(page));
-    }
-    if (keyword == "broken") {
-      c.Send(testing_support::Response("404 Not Found", "", "<html>gone</html>"));
-      return;
-    }
-    demo::DemoPage result = demo::ResultPage(keyword, page);
-    c.Send(testing_support::Response("200 OK", "Content-Type: " + result.contentType + "\r\n",
-                                     result.body));
-  };
-}
-
-QString U(const char* utf8) {
-  return QString::fromUtf8(utf8);
-}
-
-template <class T>
-T* Child(QWidget& window, const char* name) {
-  return window.findChild<T*>(U(name));
-}
-
-// Answers the next modal message box with OK and records what it said.
-struct MessageBoxWatch {
-  QString title, text;
-  int shown = 0;
-  void Arm() {
-    QTimer::singleShot(0, [this] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (box == nullptr) return;
-      ++shown;
-      title = box->windowTitle();
-      text = box->text();
-      box->button(QMessageBox::Ok)->click();
-    });
-  }
-};
-
-}  // namespace
 
 class MainWindowTest : public QObject {
   Q_OBJECT

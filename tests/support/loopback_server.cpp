@@ -19,6 +19,16 @@ bool Connection::Send(std::string_view bytes) const {
   return true;
 }
 
+bool Connection::WaitForHangUp(std::chrono::milliseconds limit) const {
+  auto end = std::chrono::steady_clock::now() + limit;
+  char byte;
+  while (std::chrono::steady_clock::now() < end) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 50) > 0 && ::recv(fd, &byte, 1, MSG_PEEK) <= 0) return true;
+  }
+  return false;
+}
+
 LoopbackServer::LoopbackServer(Script script) : script_(std::move(script)) {
   listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
   int on = 1;

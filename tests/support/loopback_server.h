@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -16,6 +17,8 @@ struct Connection {
   int fd;
   // Writes all bytes; false when the peer has gone.
   bool Send(std::string_view bytes) const;
+  // Waits up to `limit` for the peer to close the connection; true when it did.
+  bool WaitForHangUp(std::chrono::milliseconds limit) const;
 };
 
 class LoopbackServer {

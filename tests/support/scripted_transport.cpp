@@ -66,6 +66,13 @@ bool ScriptedTransport::AddRequestHeaders(HttpHandle, std::u16string_view h) {
 
 bool ScriptedTransport::Send(HttpHandle, const ByteSet& body) {
   sentBody = body;
+  if (watcher && !watcher(TransferProgress{.phase = TransferProgress::Phase::kConnecting,
+                                           .host = host + u":" + Utf8ToUtf16(std::to_string(port)),
+                                           .bytesReceived = 0})) {
+    cancelled = true;
+    Step("Send");
+    return false;
+  }
   return Step("Send");
 }
 
@@ -93,6 +100,14 @@ bool ScriptedTransport::ReadData(HttpHandle, std::uint8_t* buffer, std::size_t s
 bool ScriptedTransport::QueryRawHeaders(HttpHandle, std::u16string& h) {
   h = rawHeaders;
   return Step("QueryRawHeaders");
+}
+
+void ScriptedTransport::SetTransferWatcher(TransferWatcher w) {
+  watcher = std::move(w);
+}
+
+bool ScriptedTransport::Cancelled(HttpHandle) {
+  return cancelled;
 }
 
 std::u16string ScriptedTransport::FailureReason(HttpHandle) {

@@ -20,6 +20,8 @@ class ScriptedTransport : public HttpTransport {
   std::u16string rawHeaders = u"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n";
   std::deque<std::string> bodyChunks;
   std::u16string failureReason;  // what FailureReason gives
+  TransferWatcher watcher;       // asked once while sending; false cancels the request
+  bool cancelled = false;
 
   // What the routine asked for.
   std::vector<std::string> calls;
@@ -52,6 +54,8 @@ class ScriptedTransport : public HttpTransport {
   bool ReadData(HttpHandle request, std::uint8_t* buffer, std::size_t size,
                 std::size_t& read) override;
   bool QueryRawHeaders(HttpHandle request, std::u16string& headers) override;
+  void SetTransferWatcher(TransferWatcher w) override;
+  bool Cancelled(HttpHandle request) override;
   std::u16string FailureReason(HttpHandle request) override;
   void Close(HttpHandle handle) override;
 

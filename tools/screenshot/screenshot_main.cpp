@@ -8,7 +8,7 @@
 
 #include "app/commands.h"
 #include "app/main_window.h"
-#include "event_pump/event_pump.h"
+#include "app/window_event_pump.h"
 #include "web/curl_transport.h"
 
 int main(int argc, char** argv) {
@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: milianfang-screenshot OUTPUT.png KEYWORD SITE\n");
     return 2;
   }
-  mlf::SetProcessEventsHook([] { QCoreApplication::processEvents(); });
+  mlf::InstallWindowEventPump();
   mlf::AppState state;
   mlf::ConstructGlobals(state);
   mlf::MainWindow window;

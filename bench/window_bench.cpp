@@ -1,0 +1,56 @@
+// How long the window takes to list a page through the real commands: from the click on
+// 搜索 to the moment a new search can start, for pages of 20, 1,000 and 5,000 entries.
+// Offscreen, over libcurl, from a site on 127.0.0.1 that serves the generated pages.
+//   QT_QPA_PLATFORM=offscreen window_bench [RUNS]
+#include <QApplication>
+#include <QLineEdit>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "app/commands.h"
+#include "app/main_window.h"
+#include "app/window_event_pump.h"
+#include "result_page_generator.h"
+#include "support/loopback_server.h"
+#include "web/curl_transport.h"
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  mlf::InstallWindowEventPump();
+  std::printf("%-10s %12s %12s   (%d runs)\n", "entries", "median ms", "min ms", runs);
+  for (int entries : {20, 1000, 5000}) {
+    const mlf::Text page = mlf::GenerateResultPage(entries, 200);
+    mlf::testing_support::LoopbackServer site(mlf::testing_support::ReplyWith(
+        mlf::testing_support::Response("200 OK", "Content-Type: text/html\r\n", page.bytes())));
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) {
+      mlf::AppState state;
+      mlf::ConstructGlobals(state);
+      mlf::MainWindow window;
+      mlf::CurlTransport transport;
+      mlf::SearchSettings settings;
+      settings.siteHost = mlf::Text::FromBytes("127.0.0.1:" + std::to_string(site.port()));
+      mlf::Commands commands(window, state, transport, settings);
+      window.show();
+      QCoreApplication::processEvents();
+      window.findChild<QLineEdit*>(QString::fromUtf8("编辑框_搜索框"))->setText("bench");
+      auto start = std::chrono::steady_clock::now();
+      commands.SearchCommand();
+      times.push_back(
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+              .count());
+      if (window.RowCount() != entries) {
+        std::fprintf(stderr, "listed %d rows, not %d\n", window.RowCount(), entries);
+        return 1;
+      }
+      mlf::ExitRoutine(state);
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("%-10d %12.1f %12.1f\n", entries, times[times.size() / 2], times.front());
+  }
+  return 0;
+}

@@ -1,0 +1,121 @@
+// What the window's Qt Test suites share: a loopback site that serves the demo pages (and
+// a few pages of its own for the hard cases), and helpers to find controls and answer
+// message boxes.
+#pragma once
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "demo_pages.h"
+#include "support/loopback_server.h"
+
+namespace mlf {
+
+using testing_support::Connection;
+using testing_support::LoopbackServer;
+
+inline std::string UrlDecode(const std::string& s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '%' && i + 2 < s.size()) {
+      out += static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += s[i] == '+' ? ' ' : s[i];
+    }
+  }
+  return out;
+}
+
+// "keyword|page" of each search request the site received, and how many connections the
+// client closed while the site kept them waiting.
+struct SiteLog {
+  std::vector<std::string> searches;
+  int closedWhileWaiting = 0;
+};
+
+// Serves /search?keyword=K&p=N as the demo site does. Some keywords are answered
+// otherwise: "broken" with a 404; "claim:X" with a page that claims X pages and has no
+// entries; "many" with ManyEntriesPage();
+// "slow" with the demo page after 600 ms; "silent" with nothing at all for 3 s, or until
+// the client hangs up.
+// Page 1 of the demo results for thirty keywords in one page: hundreds of entries.
+inline std::string ManyEntriesPage() {
+  std::string page;
+  for (int k = 0; k < 30; ++k) page += demo::ResultPage("many" + std::to_string(k), 1).body;
+  return page;
+}
+
+inline LoopbackServer::Script DemoSite(SiteLog* log, std::mutex* mutex) {
+  return [log, mutex](const Connection& c, const std::string& request) {
+    std::string target = request.substr(4, request.find(' ', 4) - 4);
+    std::size_t k = target.find("keyword="), p = target.find("&p=");
+    std::string keyword = UrlDecode(target.substr(k + 8, p - k - 8));
+    int page = std::atoi(target.c_str() + p + 3);
+    {
+      std::lock_guard lock(*mutex);
+      log->searches.push_back(keyword + "|" + std::to_string(page));
+    }
+    if (keyword == "broken") {
+      c.Send(testing_support::Response("404 Not Found", "", "<html>gone</html>"));
+      return;
+    }
+    if (keyword.rfind("claim:", 0) == 0) {
+      std::string page = "<html><script>var pager = {startPage:1,totalPages:" + keyword.substr(6) +
+                         ",pageSize:20};</script></html>";
+      c.Send(testing_support::Response("200 OK", "Content-Type: text/html\r\n", page));
+      return;
+    }
+    if (keyword == "many") {
+      c.Send(testing_support::Response("200 OK", "Content-Type: text/html\r\n", ManyEntriesPage()));
+      return;
+    }
+    if (keyword == "silent") {
+      if (c.WaitForHangUp(std::chrono::seconds(3))) {
+        std::lock_guard lock(*mutex);
+        ++log->closedWhileWaiting;
+      }
+      return;
+    }
+    if (keyword == "slow") std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    demo::DemoPage result = demo::ResultPage(keyword, page);
+    c.Send(testing_support::Response("200 OK", "Content-Type: " + result.contentType + "\r\n",
+                                     result.body));
+  };
+}
+
+inline QString U(const char* utf8) {
+  return QString::fromUtf8(utf8);
+}
+
+template <class T>
+T* Child(QWidget& window, const char* name) {
+  return window.findChild<T*>(U(name));
+}
+
+// Answers the next modal message box with OK and records what it said.
+struct MessageBoxWatch {
+  QString title, text;
+  int shown = 0;
+  void Arm() {
+    QTimer::singleShot(0, [this] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      ++shown;
+      title = box->windowTitle();
+      text = box->text();
+      box->button(QMessageBox::Ok)->click();
+    });
+  }
+};
+
+}  // namespace mlf

@@ -13,6 +13,7 @@
 #include "app/commands.h"
 #include "app/main_window.h"
 #include "app/window_event_pump.h"
+#include "config/settings.h"
 #include "result_page_generator.h"
 #include "support/loopback_server.h"
 #include "web/curl_transport.h"
@@ -32,8 +33,8 @@ int main(int argc, char** argv) {
       mlf::ConstructGlobals(state);
       mlf::MainWindow window;
       mlf::CurlTransport transport;
-      mlf::SearchSettings settings;
-      settings.siteHost = mlf::Text::FromBytes("127.0.0.1:" + std::to_string(site.port()));
+      mlf::ProgramSettings settings;
+      settings.search.siteHost = mlf::Text::FromBytes("127.0.0.1:" + std::to_string(site.port()));
       mlf::Commands commands(window, state, transport, settings);
       window.show();
       QCoreApplication::processEvents();

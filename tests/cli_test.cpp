@@ -19,10 +19,12 @@ struct CliRun {
   std::string out;
 };
 
-// Standard output, and standard error too when asked.
-CliRun RunCli(const std::string& arguments, bool withErrors = false) {
-  std::string command =
-      std::string(MLF_CLI_PATH) + " " + arguments + (withErrors ? " 2>&1" : " 2>/dev/null");
+// Standard output, and standard error too when asked; `environment` as "NAME=value ...".
+CliRun RunCli(const std::string& arguments, bool withErrors = false,
+              const std::string& environment = "") {
+  std::string command = (environment.empty() ? "" : "env " + environment + " ") +
+                        std::string(MLF_CLI_PATH) + " " + arguments +
+                        (withErrors ? " 2>&1" : " 2>/dev/null");
   FILE* pipe = popen(command.c_str(), "r");
   std::string out;
   char buffer[4096];
@@ -51,10 +53,22 @@ TEST_F(Cli, ExtractPrintsPageCountAndRows) {
   EXPECT_EQ(json["rows"][2]["name"], "第三个 &amp; 最后");
   EXPECT_EQ(json["rows"][1]["fileCount"], "12");
 
-  CliRun table = RunCli("extract " + page_path_.string());
+  CliRun table = RunCli("extract " + page_path_.string(), true);
   ASSERT_EQ(table.exitCode, 0);
+  EXPECT_EQ(table.out.find("页面无法识别"), std::string::npos);
   EXPECT_NE(table.out.find("排序  视频名称"), std::string::npos) << table.out;
   EXPECT_NE(table.out.find("27个文件"), std::string::npos) << table.out;
+}
+
+TEST(CliExtract, APageWithNeitherRowsNorPageCountIsFlagged) {
+  auto path = std::filesystem::temp_directory_path() / ("mlf-cli-odd-" + std::to_string(getpid()));
+  std::ofstream(path) << "<html><body>a new layout</body></html>";
+  CliRun run = RunCli("extract " + path.string(), true);
+  std::filesystem::remove(path);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_NE(run.out.find("milianfang-cli: 页面无法识别，网站的页面布局可能已改变\n"),
+            std::string::npos)
+      << run.out;
 }
 
 TEST_F(Cli, MatchListsMatchesGroupsAndPositions) {
@@ -124,9 +138,26 @@ TEST(CliSearch, AgainstTheDemoSite) {
   auto utf8_json = nlohmann::json::parse(utf8.out);
   EXPECT_FALSE(utf8_json.contains("totalPages"));
   EXPECT_EQ(utf8_json["rows"][0]["name"].get<std::string>().substr(0, 11), "utf8中文.");
-  CliRun past = RunCli("search --json --page 99 " + where + " 电影");
+  CliRun past = RunCli("search --json --page 99 " + where + " 电影", true);
   EXPECT_EQ(past.exitCode, 0);
+  // A real "no results" page (it has its page count): no warning on stderr.
+  EXPECT_EQ(past.out.find("页面无法识别"), std::string::npos);
   EXPECT_TRUE(nlohmann::json::parse(past.out)["rows"].empty());
+
+  // With only the settings file naming the site; a line it cannot use is named on stderr
+  // and stops nothing.
+  auto config =
+      std::filesystem::temp_directory_path() / ("mlf-cli-config-" + std::to_string(getpid()));
+  std::filesystem::create_directories(config / "milianfang");
+  std::ofstream(config / "milianfang" / "milianfang.conf")
+      << "site = 127.0.0.1:" << port << "\ntimeout = never\n";
+  CliRun configured =
+      RunCli("search 电影", true, "XDG_CONFIG_HOME=" + config.string() + " MILIANFANG_SITE= ");
+  std::filesystem::remove_all(config);
+  EXPECT_EQ(configured.exitCode, 0);
+  EXPECT_NE(configured.out.find("第 2 行无法使用：timeout = never"), std::string::npos)
+      << configured.out;
+  EXPECT_NE(configured.out.find("/search?keyword=电影&p=1  200 OK"), std::string::npos);
 
   CliRun refused = RunCli("search --site 127.0.0.1:1 电影", true);
   EXPECT_EQ(refused.exitCode, 1);

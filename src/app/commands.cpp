@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <cmath>
 
+#include "app/magnet_hand_off.h"
 #include "app/qt_text.h"
 #include "event_pump/event_pump.h"
 #include "scrape/result_columns.h"
@@ -50,7 +51,7 @@ void ShowInformation(const Text& message) {
 }
 
 Commands::Commands(MainWindow& window, AppState& state, HttpTransport& transport,
-                   SearchSettings settings)
+                   ProgramSettings settings)
     : window_(window), state_(state), transport_(transport), settings_(std::move(settings)) {
   connect(&window, &MainWindow::searchClicked, this, &Commands::SearchCommand);
   connect(&window, &MainWindow::nextPageClicked, this, &Commands::NextPageCommand);
@@ -58,10 +59,20 @@ Commands::Commands(MainWindow& window, AppState& state, HttpTransport& transport
   connect(&window, &MainWindow::jumpClicked, this, &Commands::JumpCommand);
   connect(&window, &MainWindow::listRightClicked, this, &Commands::ShowRowMenu);
   connect(&window, &MainWindow::copyMagnetLinkChosen, this, &Commands::CopyMagnetLink);
+  connect(&window, &MainWindow::copyAllMagnetLinksChosen, this, &Commands::CopyAllMagnetLinks);
+  connect(&window, &MainWindow::openMagnetLinkChosen, this, &Commands::OpenMagnetLink);
+  connect(&window, &MainWindow::copyKeyPressed, this, &Commands::CopySelectedLink);
   connect(&window, &MainWindow::cancelRequested, this, &Commands::CancelSearch);
   connect(&window, &MainWindow::closing, this, &Commands::CancelSearch);
   transport_.SetTransferWatcher(
       [this](const TransferProgress& progress) { return WatchTransfer(progress); });
+  // A settings file with lines the program cannot use says so once, at the start.
+  if (!settings_.problems.empty()) {
+    std::string all;
+    for (const std::string& problem : settings_.problems)
+      all += (all.empty() ? "" : "；") + problem;
+    window_.SetStatusText(TextFromUtf8("设置文件 " + settings_.filePath + "：" + all));
+  }
 }
 
 Commands::~Commands() {
@@ -78,8 +89,8 @@ void Commands::SearchPage() {
   SetSearching(true);
   window_.SetStatusText(Text{});
 
-  SearchOutcome outcome =
-      RunSiteSearch({settings_, keyword, state_.CurrentPage}, transport_, *state_.ResultMatcher);
+  SearchOutcome outcome = RunSiteSearch({settings_.search, keyword, state_.CurrentPage}, transport_,
+                                        *state_.ResultMatcher);
   if (outcome.response.failure == WebFailure::kCancelled) {
     last_search_cancelled_ = true;
     window_.SetStatusText(T("已取消搜索"));
@@ -101,7 +112,7 @@ void Commands::SearchPage() {
     ProcessEvents();
   }
 
-  ShowStatus(outcome.response, n);
+  ShowStatus(outcome.response, n, outcome.reading.understood);
   SetSearching(false);
 }
 
@@ -149,11 +160,15 @@ void Commands::AppendResultRow(const ResultRow& row) {
 
 // An empty list must not look like a search without results when the fetch failed:
 // the status bar says what happened.
-void Commands::ShowStatus(const ResponseOutputs& response, int rows) {
+void Commands::ShowStatus(const ResponseOutputs& response, int rows, bool understood) {
   if (response.failure) {
     Text text = response.statusText;
     if (!response.failureReason.empty()) {
       text = Concat(text, T("（"), response.failureReason, T("）"));
+    }
+    // The built-in site is a placeholder: say where the user's own is set.
+    if (settings_.siteIsDefault && !settings_.filePath.empty()) {
+      text = Concat(text, TextFromUtf8("；请在 " + settings_.filePath + " 中设置 site"));
     }
     window_.SetStatusText(text);
     return;
@@ -164,6 +179,11 @@ void Commands::ShowStatus(const ResponseOutputs& response, int rows) {
   }
   if (response.httpStatus >= 400) {
     window_.SetStatusText(response.statusText);
+    return;
+  }
+  if (!understood && response.httpStatus >= 200 && response.httpStatus < 300) {
+    window_.SetStatusText(
+        Concat(T("第 "), ToText(state_.CurrentPage), T(" 页："), T(kLayoutWarningUtf8)));
     return;
   }
   Text status = Concat(T("第 "), ToText(state_.CurrentPage), T(" 页"));
@@ -213,6 +233,40 @@ void Commands::CopyMagnetLink() {
   if (clipboard == nullptr) return;
   clipboard->setText(ToQString(link), QClipboard::Clipboard);
   ShowInformation(T("复制成功！"));
+}
+
+void Commands::CopySelectedLink() {
+  if (window_.RowSelected(window_.CurrentRow())) CopyMagnetLink();
+}
+
+void Commands::CopyAllMagnetLinks() {
+  QStringList links;
+  for (int r = 0; r < window_.RowCount(); ++r) {
+    Text link = window_.CellText(r, kMagnetLinkColumn);
+    if (!link.empty()) links << ToQString(link);
+  }
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (clipboard == nullptr) return;
+  clipboard->setText(links.join('\n'), QClipboard::Clipboard);
+  ShowInformation(Concat(T("已复制 "), ToText(static_cast<int>(links.size())), T(" 个磁力链接")));
+}
+
+void Commands::OpenMagnetLink() {
+  int r = window_.CurrentRow();
+  if (!window_.RowSelected(r)) return;
+  const QString link = ToQString(window_.CellText(r, kMagnetLinkColumn));
+  if (!link.startsWith(QStringLiteral("magnet:?"))) {
+    ShowInformation(T("这一行没有磁力链接。"));
+    return;
+  }
+  if (HandOffMagnetLink(link, settings_.openCommand)) return;
+  if (QClipboard* clipboard = QGuiApplication::clipboard()) {
+    clipboard->setText(link, QClipboard::Clipboard);
+  }
+  ShowInformation(settings_.openCommand.empty()
+                      ? T("没有找到打开磁力链接的程序，已把链接复制到剪贴板。")
+                      : TextFromUtf8("无法运行 open_command（" + settings_.openCommand +
+                                     "），已把链接复制到剪贴板。"));
 }
 
 }  // namespace mlf

@@ -7,6 +7,7 @@
 
 #include "app/app_state.h"
 #include "app/main_window.h"
+#include "config/settings.h"
 #include "scrape/site_search.h"
 #include "web/http_transport.h"
 
@@ -19,7 +20,7 @@ class Commands : public QObject {
   // Connects the window's events to the commands. Searches go through `transport`, to
   // the site and with the options `settings` name; the transport is watched while a
   // request is under way, so the window lives and a search can be cancelled.
-  Commands(MainWindow& window, AppState& state, HttpTransport& transport, SearchSettings settings);
+  Commands(MainWindow& window, AppState& state, HttpTransport& transport, ProgramSettings settings);
   ~Commands() override;
 
   // Fetches page CurrentPage for the keyword in the box and lists its rows. Nothing
@@ -32,6 +33,13 @@ class Commands : public QObject {
   void JumpCommand();
   void ShowRowMenu();
   void CopyMagnetLink();
+  // Every link of the list on the clipboard, one a line, in row order.
+  void CopyAllMagnetLinks();
+  // Hands the selected row's link to the user's torrent program: the command the settings
+  // name, else the desktop's handler for magnet links; copies it when neither takes it.
+  void OpenMagnetLink();
+  // Ctrl+C: the selected row's link, when a row is selected.
+  void CopySelectedLink();
   // Ends the request of a running search: the list, the page list and the current page
   // stay as they were before it. Nothing when no search runs.
   void CancelSearch();
@@ -44,13 +52,13 @@ class Commands : public QObject {
   bool WatchTransfer(const TransferProgress& progress);
   void FillPageList(int entries);
   void AppendResultRow(const ResultRow& row);
-  void ShowStatus(const ResponseOutputs& response, int rows);
+  void ShowStatus(const ResponseOutputs& response, int rows, bool understood);
   void SetSearching(bool searching);
 
   MainWindow& window_;
   AppState& state_;
   HttpTransport& transport_;
-  SearchSettings settings_;
+  ProgramSettings settings_;
   bool searching_ = false;
   bool cancel_requested_ = false;
   bool last_search_cancelled_ = false;

@@ -1,7 +1,8 @@
-// 觅链坊: the entry routine. Sets up the toolkit, reads where to search, builds the
-// shared state, shows the window and runs the message loop; the state is released when
-// the loop has ended.
+// 觅链坊: the entry routine. Sets up the toolkit, reads the settings, builds the shared
+// state, shows the window and runs the message loop; the state is released when the
+// loop has ended.
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QMessageBox>
 #include <cstdlib>
 #include <cstring>
@@ -11,25 +12,51 @@
 #include "app/main_window.h"
 #include "app/qt_text.h"
 #include "app/window_event_pump.h"
-#include "scrape/search_site.h"
+#include "config/settings.h"
 #include "text/fatal_error.h"
 #include "web/curl_transport.h"
 
 namespace {
 
-// MILIANFANG_SITE (host or host:port) points the program at another site with the same
-// page layout.
-mlf::SearchSettings ReadSearchSettings() {
-  mlf::SearchSettings settings;
-  const char* site = std::getenv("MILIANFANG_SITE");
-  settings.siteHost =
-      site != nullptr && *site != '\0' ? mlf::Text::FromBytes(site) : mlf::DefaultSiteHost();
-  return settings;
+// --site, --proxy and --timeout over MILIANFANG_SITE, the settings file and the defaults.
+// A bad option value ends the program with a usage error; nothing in the file can.
+bool ReadSettings(const QApplication& application, mlf::ProgramSettings& settings) {
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QString::fromUtf8("觅链坊：磁力链接搜索"));
+  parser.addHelpOption();
+  QCommandLineOption site("site", "Search site (host or host:port).", "host[:port]");
+  QCommandLineOption proxy("proxy", "HTTP proxy (host:port).", "host:port");
+  QCommandLineOption timeout("timeout", "Seconds per phase of a request (default 30).", "seconds");
+  parser.addOptions({site, proxy, timeout});
+  parser.process(application);
+
+  mlf::SettingOverrides overrides;
+  overrides.siteEnvironment = std::getenv("MILIANFANG_SITE");
+  if (parser.isSet(site)) overrides.site = parser.value(site).toStdString();
+  if (parser.isSet(proxy)) overrides.proxy = parser.value(proxy).toStdString();
+  if (parser.isSet(timeout)) {
+    bool number = false;
+    int seconds = parser.value(timeout).toInt(&number);
+    if (!number || seconds < 1 || seconds > 86400) {
+      std::cerr << "milianfang: --timeout takes 1 to 86400 seconds\n";
+      return false;
+    }
+    overrides.timeoutSeconds = seconds;
+  }
+  if ((overrides.site && !mlf::IsHostAndPort(*overrides.site, false)) ||
+      (overrides.proxy && !mlf::IsHostAndPort(*overrides.proxy, true))) {
+    std::cerr << "milianfang: --site takes host[:port], --proxy host:port\n";
+    return false;
+  }
+  settings = mlf::LoadSettings(
+      mlf::SettingsFilePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")), overrides);
+  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Answered before the toolkit starts, so it works without a display.
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--version") == 0) {
       std::cout << "milianfang " MLF_VERSION "\n";
@@ -37,6 +64,12 @@ int main(int argc, char** argv) {
     }
   }
   QApplication application(argc, argv);
+  QApplication::setApplicationName("milianfang");
+  QApplication::setApplicationVersion(MLF_VERSION);
+  QGuiApplication::setDesktopFileName("io.github.milianfang.Milianfang");
+  mlf::ProgramSettings settings;
+  if (!ReadSettings(application, settings)) return 2;
+
   mlf::SetFatalErrorReporter([](const mlf::Text& message) {
     QMessageBox box(QMessageBox::Critical, QString::fromUtf8("错误"), mlf::ToQString(message),
                     QMessageBox::Ok);
@@ -53,7 +86,7 @@ int main(int argc, char** argv) {
 
   mlf::CurlTransport transport;
   mlf::MainWindow window;
-  mlf::Commands commands(window, state, transport, ReadSearchSettings());
+  mlf::Commands commands(window, state, transport, std::move(settings));
   window.CentreOnScreen();
   window.show();
   return application.exec();

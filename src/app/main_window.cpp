@@ -185,13 +185,19 @@ void MainWindow::MakeSearchBox() {
   search_box_->setPalette(edit_colours);
 }
 
-// The hidden menu "菜单": its one item is the list's context menu.
+// The hidden menu "菜单", the list's context menu: copy the row's link, copy every link,
+// open the row's link in the torrent program.
 void MainWindow::MakeMenu() {
   menu_ = new QMenu(Utf8("菜单"), this);
   menu_->setObjectName(Utf8("菜单"));
-  QAction* copy = menu_->addAction(Utf8("复制磁力链接"));
-  copy->setObjectName(Utf8("复制磁力链接"));
-  connect(copy, &QAction::triggered, this, &MainWindow::copyMagnetLinkChosen);
+  auto item = [this](const char* text, void (MainWindow::*chosen)()) {
+    QAction* action = menu_->addAction(Utf8(text));
+    action->setObjectName(Utf8(text));
+    connect(action, &QAction::triggered, this, chosen);
+  };
+  item("复制磁力链接", &MainWindow::copyMagnetLinkChosen);
+  item("复制全部磁力链接", &MainWindow::copyAllMagnetLinksChosen);
+  item("用下载工具打开", &MainWindow::openMagnetLinkChosen);
 }
 
 // The events the commands answer; no others.
@@ -202,9 +208,35 @@ void MainWindow::ConnectEvents() {
   connect(jump_button_, &QPushButton::clicked, this, &MainWindow::jumpClicked);
   connect(result_list_, &QWidget::customContextMenuRequested, this,
           [this] { emit listRightClicked(); });
-  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-  escape->setContext(Qt::WindowShortcut);
-  connect(escape, &QShortcut::activated, this, &MainWindow::cancelRequested);
+  connect(result_list_, &QTableWidget::cellDoubleClicked, this,
+          [this] { emit openMagnetLinkChosen(); });
+  MakeShortcuts();
+}
+
+// Enter in the keyword box searches; Page Up and Page Down page while their buttons are
+// enabled; Ctrl+L goes to the keyword box; Ctrl+C copies the selected row's link where
+// the focus is not on text of its own; Escape cancels a search.
+void MainWindow::MakeShortcuts() {
+  connect(search_box_, &QLineEdit::returnPressed, this, [this] {
+    if (search_button_->isEnabled()) emit searchClicked();
+  });
+  auto shortcut = [this](const QKeySequence& keys, auto action) {
+    auto* s = new QShortcut(keys, this);
+    s->setContext(Qt::WindowShortcut);
+    connect(s, &QShortcut::activated, this, action);
+  };
+  shortcut(QKeySequence(Qt::Key_PageUp), [this] {
+    if (previous_button_->isEnabled()) emit previousPageClicked();
+  });
+  shortcut(QKeySequence(Qt::Key_PageDown), [this] {
+    if (next_button_->isEnabled()) emit nextPageClicked();
+  });
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_L), [this] {
+    search_box_->setFocus(Qt::ShortcutFocusReason);
+    search_box_->selectAll();
+  });
+  shortcut(QKeySequence::Copy, [this] { emit copyKeyPressed(); });
+  shortcut(QKeySequence(Qt::Key_Escape), [this] { emit cancelRequested(); });
 }
 
 void MainWindow::CentreOnScreen() {

@@ -54,8 +54,11 @@ class MainWindow : public QWidget {
   void jumpClicked();
   void listRightClicked();
   void copyMagnetLinkChosen();
-  void cancelRequested();  // Escape, wherever the focus is
-  void closing();          // the window is being closed
+  void copyAllMagnetLinksChosen();
+  void openMagnetLinkChosen();  // the menu item, or a double-click on a row
+  void copyKeyPressed();        // Ctrl+C outside the keyword box
+  void cancelRequested();       // Escape, wherever the focus is
+  void closing();               // the window is being closed
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -70,6 +73,7 @@ class MainWindow : public QWidget {
   void MakeSearchBox();
   void MakeMenu();
   void ConnectEvents();
+  void MakeShortcuts();
 
   QLabel* label_ = nullptr;
   QStatusBar* status_bar_ = nullptr;

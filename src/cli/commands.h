@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "config/settings.h"
 #include "scrape/site_search.h"
 #include "web/request_records.h"
 
@@ -16,8 +17,16 @@ enum ExitCode : int { kExitOk = 0, kExitFailed = 1, kExitUsage = 2 };
 void AddExtractCommand(CLI::App& app, int& exitCode);
 void AddMatchCommand(CLI::App& app, int& exitCode);
 void AddFetchCommand(CLI::App& app, int& exitCode);
-// Searches go to the site and with the options `settings` name, unless --site says otherwise.
-void AddSearchCommand(CLI::App& app, int& exitCode, const SearchSettings& settings);
+// Where the settings come from, as the entry point read them from the environment.
+struct SettingsSource {
+  std::string filePath;
+  const char* siteEnvironment = nullptr;  // MILIANFANG_SITE
+};
+// Searches go where the settings say, unless --site, --proxy or --timeout say otherwise.
+void AddSearchCommand(CLI::App& app, int& exitCode, const SettingsSource& source);
+
+// Says on stderr when a page was not understood (its layout may have changed).
+void WarnWhenNotUnderstood(const PageReading& reading);
 
 // Whether a web request failed, or gave no response headers at all. Says so in one line
 // on stderr: the numbered message and the client's reason.

@@ -23,6 +23,7 @@ int RunExtract(const ExtractArgs& args) {
   PatternMatcher matcher;
   Text page = DecodePageText(std::move(bytes), matcher);
   PageReading reading = ReadResultPage(page, matcher, true);
+  WarnWhenNotUnderstood(reading);
   OutputBuffer out;
   if (args.json) {
     WriteRowsJson(out, {{"totalPages", std::to_string(*reading.totalPages)}}, matcher,

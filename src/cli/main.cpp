@@ -4,22 +4,6 @@
 #include <iostream>
 
 #include "cli/commands.h"
-#include "scrape/search_site.h"
-#include "text/code_page.h"
-
-namespace {
-
-// MILIANFANG_SITE (host or host:port) points the program at another site with the same
-// page layout.
-mlf::SearchSettings ReadSearchSettings() {
-  mlf::SearchSettings settings;
-  const char* site = std::getenv("MILIANFANG_SITE");
-  settings.siteHost =
-      site != nullptr && *site != '\0' ? mlf::TextFromUtf8(site) : mlf::DefaultSiteHost();
-  return settings;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{"觅链坊 from the command line", "milianfang-cli"};
@@ -29,7 +13,11 @@ int main(int argc, char** argv) {
   mlf::AddExtractCommand(app, exit_code);
   mlf::AddMatchCommand(app, exit_code);
   mlf::AddFetchCommand(app, exit_code);
-  mlf::AddSearchCommand(app, exit_code, ReadSearchSettings());
+  // The settings file, and MILIANFANG_SITE (host or host:port), which points the program
+  // at another site with the same page layout.
+  mlf::AddSearchCommand(app, exit_code,
+                        {mlf::SettingsFilePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")),
+                         std::getenv("MILIANFANG_SITE")});
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

@@ -1,5 +1,7 @@
 // milianfang-cli search [--site HOST[:PORT]] [--page N] [--json] KEYWORD: one search as
 // the window makes it: the query address, the fetch, the page count (page 1) and rows.
+#include <iostream>
+
 #include "cli/commands.h"
 #include "cli/row_output.h"
 #include "scrape/site_search.h"
@@ -11,19 +13,28 @@ namespace mlf {
 namespace {
 
 struct SearchArgs {
-  std::string site, keyword;
+  std::optional<std::string> site, proxy;
+  std::optional<int> timeout;
+  std::string keyword;
   int page = 1;
   bool json = false;
 };
 
-int RunSearch(const SearchArgs& args, SearchSettings settings) {
-  if (!args.site.empty()) settings.siteHost = TextFromUtf8(args.site);
+int RunSearch(const SearchArgs& args, const SettingsSource& source) {
+  SettingOverrides overrides{args.site, args.proxy, args.timeout, source.siteEnvironment};
+  ProgramSettings settings = LoadSettings(source.filePath, overrides);
+  for (const std::string& problem : settings.problems) {
+    std::cerr << "milianfang-cli: " << settings.filePath << ": " << problem << '\n';
+  }
   CurlTransport transport;
   PatternMatcher matcher;
   SearchOutcome outcome =
-      RunSiteSearch({settings, TextFromUtf8(args.keyword), args.page}, transport, matcher);
+      RunSiteSearch({settings.search, TextFromUtf8(args.keyword), args.page}, transport, matcher);
   if (ReportFetchFailure(outcome.response)) return kExitFailed;
   const PageReading& reading = outcome.reading;
+  if (outcome.response.httpStatus >= 200 && outcome.response.httpStatus < 300) {
+    WarnWhenNotUnderstood(reading);
+  }
   OutputBuffer out;
   if (args.json) {
     std::vector<JsonMember> members = {{"address", JsonString(TextToUtf8(outcome.address))},
@@ -42,14 +53,23 @@ int RunSearch(const SearchArgs& args, SearchSettings settings) {
 
 }  // namespace
 
-void AddSearchCommand(CLI::App& app, int& exitCode, const SearchSettings& settings) {
+void AddSearchCommand(CLI::App& app, int& exitCode, const SettingsSource& source) {
   auto args = std::make_shared<SearchArgs>();
   CLI::App* cmd = app.add_subcommand("search", "Search the site as the window does");
-  cmd->add_option("--site", args->site, "HOST[:PORT] of the search site");
+  cmd->add_option("--site", args->site, "HOST[:PORT] of the search site")
+      ->check([](const std::string& s) {
+        return IsHostAndPort(s, false) ? std::string{} : "expected HOST or HOST:PORT";
+      });
+  cmd->add_option("--proxy", args->proxy, "HOST:PORT of an HTTP proxy")
+      ->check([](const std::string& s) {
+        return IsHostAndPort(s, true) ? std::string{} : "expected HOST:PORT";
+      });
+  cmd->add_option("--timeout", args->timeout, "Seconds per phase (default 30)")
+      ->check(CLI::Range(1, 86400));
   cmd->add_option("--page", args->page, "Result page (default 1)");
   cmd->add_flag("--json", args->json, "Print JSON");
   cmd->add_option("KEYWORD", args->keyword, "What to search for")->required();
-  cmd->callback([args, &exitCode, settings] { exitCode = RunSearch(*args, settings); });
+  cmd->callback([args, &exitCode, source] { exitCode = RunSearch(*args, source); });
 }
 
 }  // namespace mlf

@@ -24,6 +24,8 @@ PageReading ReadResultPage(const Text& pageText, PatternMatcher& matcher, bool w
             : 0;
   }
   reading.rowCount = MatchResultRows(matcher, pageText);
+  reading.understood = pageText.empty() || reading.rowCount > 0 ||
+                       FindText(pageText, PageCountMarker(), 1, CaseSensitivity::kSensitive) != -1;
   return reading;
 }
 

@@ -39,7 +39,13 @@ struct PageReading {
   double claimedPages = 0;        // the field as the page writes it (may be huge, NaN, ±inf)
   int pageListLength = 0;         // entries for a page list: 1 to min(claim, the bound)
   int rowCount = 0;
+  // False for a page that holds text but neither an entry nor a page count: not a page
+  // of results as the program knows them, so the site's layout may have changed.
+  bool understood = true;
 };
+
+// Said when a page was not understood, in UTF-8.
+inline constexpr const char* kLayoutWarningUtf8 = "页面无法识别，网站的页面布局可能已改变";
 
 // Reads the page count (when asked) and matches the entries into `matcher`.
 PageReading ReadResultPage(const Text& pageText, PatternMatcher& matcher, bool withPageCount);

@@ -19,6 +19,7 @@
 #include "app/main_window.h"
 #include "app/qt_text.h"
 #include "app/window_test_support.h"
+#include "config/settings.h"
 #include "demo_pages.h"
 #include "event_pump/event_pump.h"
 #include "support/loopback_server.h"
@@ -72,8 +73,8 @@ void MainWindowTest::init() {
   state_ = std::make_unique<AppState>();
   ConstructGlobals(*state_);
   window_ = std::make_unique<MainWindow>();
-  SearchSettings settings;
-  settings.siteHost = Text::FromBytes("127.0.0.1:" + std::to_string(site_->port()));
+  ProgramSettings settings;
+  settings.search.siteHost = Text::FromBytes("127.0.0.1:" + std::to_string(site_->port()));
   commands_ = std::make_unique<Commands>(*window_, *state_, transport_, settings);
   window_->show();
   QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
@@ -182,8 +183,10 @@ void MainWindowTest::resultListSettings() {
   auto* menu = Child<QMenu>(*window_, "菜单");
   QVERIFY(menu != nullptr && !menu->isVisible());
   QCOMPARE(menu->title(), U("菜单"));
-  QCOMPARE(menu->actions().size(), 1);
+  QCOMPARE(menu->actions().size(), 3);
   QCOMPARE(menu->actions()[0]->text(), U("复制磁力链接"));
+  QCOMPARE(menu->actions()[1]->text(), U("复制全部磁力链接"));
+  QCOMPARE(menu->actions()[2]->text(), U("用下载工具打开"));
   QVERIFY(Child<QComboBox>(*window_, "组合框_页数")->view()->minimumHeight() >= 160);
 
   // A header click changes nothing.

@@ -14,6 +14,7 @@
 #include "app/main_window.h"
 #include "app/window_event_pump.h"
 #include "app/window_test_support.h"
+#include "config/settings.h"
 #include "event_pump/event_pump.h"
 #include "scrape/result_extraction.h"
 #include "scrape/site_search.h"
@@ -36,6 +37,7 @@ class SearchLifecycleTest : public QObject {
   void closingEndsAStalledSearch();
   void windowLivesWhileTheSiteIsSlow();
   void keywordBoxHasNoLengthLimit();
+  void aPageOfAnotherLayoutIsFlagged();
 
  private:
   void Type(const char* keyword);
@@ -59,8 +61,8 @@ void SearchLifecycleTest::init() {
   state_ = std::make_unique<AppState>();
   ConstructGlobals(*state_);
   window_ = std::make_unique<MainWindow>();
-  SearchSettings settings;
-  settings.siteHost = Text::FromBytes("127.0.0.1:" + std::to_string(site_->port()));
+  ProgramSettings settings;
+  settings.search.siteHost = Text::FromBytes("127.0.0.1:" + std::to_string(site_->port()));
   commands_ = std::make_unique<Commands>(*window_, *state_, transport_, settings);
   window_->show();
   QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
@@ -224,6 +226,16 @@ void SearchLifecycleTest::keywordBoxHasNoLengthLimit() {
   QString long_keyword(40'000, QChar(u'中'));
   Child<QLineEdit>(*window_, "编辑框_搜索框")->setText(long_keyword);
   QCOMPARE(window_->SearchText().size(), 80'000u);
+}
+
+void SearchLifecycleTest::aPageOfAnotherLayoutIsFlagged() {
+  Type("odd");
+  commands_->SearchCommand();
+  QCOMPARE(Status(), U("第 1 页：页面无法识别，网站的页面布局可能已改变"));
+  // A page that has its page count but no entries is a real "no results".
+  Type("claim:3");
+  commands_->SearchCommand();
+  QCOMPARE(Status(), U("第 1 页，共 3 页，0 条结果"));
 }
 
 }  // namespace mlf

@@ -46,6 +46,7 @@ struct SiteLog {
 // Serves /search?keyword=K&p=N as the demo site does. Some keywords are answered
 // otherwise: "broken" with a 404; "claim:X" with a page that claims X pages and has no
 // entries; "many" with ManyEntriesPage();
+// "odd" with a page of some other layout (neither entries nor a page count);
 // "slow" with the demo page after 600 ms; "silent" with nothing at all for 3 s, or until
 // the client hangs up.
 // Page 1 of the demo results for thirty keywords in one page: hundreds of entries.
@@ -73,6 +74,11 @@ inline LoopbackServer::Script DemoSite(SiteLog* log, std::mutex* mutex) {
       std::string page = "<html><script>var pager = {startPage:1,totalPages:" + keyword.substr(6) +
                          ",pageSize:20};</script></html>";
       c.Send(testing_support::Response("200 OK", "Content-Type: text/html\r\n", page));
+      return;
+    }
+    if (keyword == "odd") {
+      c.Send(testing_support::Response("200 OK", "Content-Type: text/html\r\n",
+                                       "<html><body>a new layout</body></html>"));
       return;
     }
     if (keyword == "many") {

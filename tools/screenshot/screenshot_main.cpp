@@ -9,6 +9,7 @@
 #include "app/commands.h"
 #include "app/main_window.h"
 #include "app/window_event_pump.h"
+#include "config/settings.h"
 #include "web/curl_transport.h"
 
 int main(int argc, char** argv) {
@@ -22,8 +23,8 @@ int main(int argc, char** argv) {
   mlf::ConstructGlobals(state);
   mlf::MainWindow window;
   mlf::CurlTransport transport;
-  mlf::SearchSettings settings;
-  settings.siteHost = mlf::Text::FromBytes(argv[3]);
+  mlf::ProgramSettings settings;
+  settings.search.siteHost = mlf::Text::FromBytes(argv[3]);
   mlf::Commands commands(window, state, transport, settings);
   window.show();
 

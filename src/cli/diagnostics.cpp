@@ -5,6 +5,10 @@
 
 namespace mlf {
 
+void WarnWhenNotUnderstood(const PageReading& reading) {
+  if (!reading.understood) std::cerr << "milianfang-cli: " << kLayoutWarningUtf8 << '\n';
+}
+
 bool ReportFetchFailure(const ResponseOutputs& outputs) {
   if (!outputs.failure && outputs.httpStatus != 0) return false;
   std::cerr << "milianfang-cli: ";

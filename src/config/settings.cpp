@@ -1,0 +1,144 @@
+#include "config/settings.h"
+
+#include <ini.h>
+
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+#include "scrape/search_site.h"
+#include "text/code_page.h"
+
+namespace mlf {
+
+namespace {
+
+constexpr int kLongestTimeoutSeconds = 24 * 60 * 60;
+
+std::string Trim(std::string_view s) {
+  std::size_t begin = s.find_first_not_of(" \t\r\n"), end = s.find_last_not_of(" \t\r\n");
+  return begin == std::string_view::npos ? std::string{}
+                                         : std::string(s.substr(begin, end - begin + 1));
+}
+
+std::optional<int> WholeNumber(std::string_view text, int lowest, int highest) {
+  int value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size() || value < lowest ||
+      value > highest) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// The file as inih reads it, line by line, with the number of the line it is on; lines
+// inih would not take as a key, a section or a comment are named here.
+struct Reading {
+  std::istringstream lines;
+  int lineNumber = 0;
+  ProgramSettings* settings;
+
+  void Problem(const std::string& what) {
+    settings->problems.push_back("第 " + std::to_string(lineNumber) + " 行无法使用：" + what);
+  }
+};
+
+char* ReadLine(char* buffer, int size, void* stream) {
+  auto& r = *static_cast<Reading*>(stream);
+  std::string line;
+  if (!std::getline(r.lines, line)) return nullptr;
+  ++r.lineNumber;
+  std::string content = Trim(line);
+  bool blank_or_comment = content.empty() || content[0] == ';' || content[0] == '#';
+  bool section = !content.empty() && content[0] == '[';
+  bool continuation = !line.empty() && (line[0] == ' ' || line[0] == '\t');
+  if (!blank_or_comment && !section && !continuation &&
+      content.find_first_of("=:") == std::string::npos) {
+    r.Problem(content + "（不是“键 = 值”）");
+    line.clear();  // nothing of it reaches the parser
+  } else if (static_cast<int>(line.size()) + 2 > size) {
+    r.Problem("这一行太长");
+    line.clear();
+  }
+  line += '\n';
+  line.copy(buffer, line.size());
+  buffer[line.size()] = '\0';
+  return buffer;
+}
+
+int OnSetting(void* user, const char* /*section*/, const char* name, const char* value) {
+  auto& r = *static_cast<Reading*>(user);
+  ProgramSettings& s = *r.settings;
+  const std::string key = name, text = value;
+  const std::string shown = key + " = " + text;
+  if (key == "site") {
+    if (!IsHostAndPort(text, false)) return r.Problem(shown + "（应为 主机 或 主机:端口）"), 1;
+    s.search.siteHost = TextFromUtf8(text);
+    s.siteIsDefault = false;
+  } else if (key == "proxy") {
+    if (!IsHostAndPort(text, true)) return r.Problem(shown + "（应为 主机:端口）"), 1;
+    s.search.proxy = TextFromUtf8(text);
+  } else if (key == "proxy_user") {
+    s.search.proxyUserName = TextFromUtf8(text);
+  } else if (key == "proxy_password") {
+    s.search.proxyPassword = TextFromUtf8(text);
+  } else if (key == "timeout") {
+    std::optional<int> seconds = WholeNumber(text, 1, kLongestTimeoutSeconds);
+    if (!seconds) return r.Problem(shown + "（应为 1 到 86400 秒）"), 1;
+    s.search.timeoutSeconds = *seconds;
+  } else if (key == "open_command") {
+    if (text.empty()) return r.Problem(shown + "（命令为空）"), 1;
+    s.openCommand = text;
+  } else {
+    r.Problem(shown + "（没有这个设置项）");
+  }
+  return 1;
+}
+
+}  // namespace
+
+std::string SettingsFilePath(const char* xdgConfigHome, const char* home) {
+  std::string base;
+  if (xdgConfigHome != nullptr && *xdgConfigHome != '\0') {
+    base = xdgConfigHome;
+  } else if (home != nullptr && *home != '\0') {
+    base = std::string(home) + "/.config";
+  } else {
+    return {};
+  }
+  return base + "/milianfang/milianfang.conf";
+}
+
+bool IsHostAndPort(std::string_view text, bool portRequired) {
+  std::size_t colon = text.rfind(':');
+  std::string_view host = text.substr(0, colon);
+  if (host.empty() || host.find_first_of(" \t/?#@\\[]") != std::string_view::npos) return false;
+  if (colon == std::string_view::npos) return !portRequired;
+  return WholeNumber(text.substr(colon + 1), 1, 65535).has_value();
+}
+
+ProgramSettings LoadSettings(const std::string& filePath, const SettingOverrides& overrides) {
+  ProgramSettings settings;
+  settings.filePath = filePath;
+  settings.search.siteHost = DefaultSiteHost();
+  std::ifstream file(filePath, std::ios::binary);
+  if (file) {
+    std::ostringstream content;
+    content << file.rdbuf();
+    Reading reading{std::istringstream(content.str()), 0, &settings};
+    ini_parse_stream(ReadLine, &reading, OnSetting, &reading);
+  }
+  if (overrides.siteEnvironment != nullptr && *overrides.siteEnvironment != '\0') {
+    settings.search.siteHost = TextFromUtf8(overrides.siteEnvironment);
+    settings.siteIsDefault = false;
+  }
+  if (overrides.site) {
+    settings.search.siteHost = TextFromUtf8(*overrides.site);
+    settings.siteIsDefault = false;
+  }
+  if (overrides.proxy) settings.search.proxy = TextFromUtf8(*overrides.proxy);
+  if (overrides.timeoutSeconds) settings.search.timeoutSeconds = *overrides.timeoutSeconds;
+  return settings;
+}
+
+}  // namespace mlf

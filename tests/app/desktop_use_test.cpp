@@ -1,0 +1,282 @@
+// The window as a desktop program: keys, copying every link, handing a link to the
+// user's torrent program, the settings' effect on searches. Under Xvfb (xcb), where Qt
+// hands links to xdg-open; handlers and settings live in scratch directories.
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "app/commands.h"
+#include "app/main_window.h"
+#include "app/window_event_pump.h"
+#include "app/window_test_support.h"
+#include "config/settings.h"
+#include "event_pump/event_pump.h"
+#include "web/curl_transport.h"
+
+namespace mlf {
+
+class DesktopUseTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+  void enterInTheKeywordBoxSearches();
+  void pageKeysPageOnlyWhenTheButtonsAllow();
+  void ctrlLSelectsTheKeyword();
+  void ctrlCCopiesTheSelectedRowsLink();
+  void copyAllPutsEveryLinkOnTheClipboard();
+  void doubleClickHandsTheLinkToTheDesktopsHandler();
+  void withoutAHandlerTheLinkIsCopied();
+  void openCommandRunsWithoutAShell();
+  void settingsFileSteersTheSearch();
+  void failureOnThePlaceholderSiteSaysWhereToSetIt();
+
+ private:
+  void Start(ProgramSettings settings);
+  void Search(const char* keyword);
+  QString Status() const;
+  QTableWidget* List() const { return Child<QTableWidget>(*window_, "超级列表框1"); }
+  // A handler of our own for magnet links: a script that writes its argument to a file.
+  QString InstallMagnetHandler();
+  QString ReadWhenWritten(const QString& path);
+
+  SiteLog log_;
+  std::mutex mutex_;
+  std::unique_ptr<LoopbackServer> site_;
+  std::unique_ptr<QTemporaryDir> scratch_;
+  CurlTransport transport_;
+  std::unique_ptr<MainWindow> window_;
+  std::unique_ptr<AppState> state_;
+  std::unique_ptr<Commands> commands_;
+};
+
+void DesktopUseTest::init() {
+  log_ = {};
+  site_ = std::make_unique<LoopbackServer>(DemoSite(&log_, &mutex_));
+  scratch_ = std::make_unique<QTemporaryDir>();
+  // xdg-open and xdg-mime see only the scratch directories.
+  qunsetenv("XDG_CURRENT_DESKTOP");
+  qputenv("XDG_DATA_HOME", QFile::encodeName(scratch_->filePath("data")));
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(scratch_->filePath("config")));
+  qputenv("XDG_DATA_DIRS", QFile::encodeName(scratch_->filePath("system")));
+  QDir().mkpath(scratch_->filePath("data/applications"));
+  QDir().mkpath(scratch_->filePath("config"));
+  InstallWindowEventPump();
+  ProgramSettings settings;
+  settings.search.siteHost = Text::FromBytes("127.0.0.1:" + std::to_string(site_->port()));
+  settings.siteIsDefault = false;
+  Start(settings);
+}
+
+void DesktopUseTest::Start(ProgramSettings settings) {
+  commands_.reset();
+  window_.reset();
+  if (state_) ExitRoutine(*state_);
+  state_ = std::make_unique<AppState>();
+  ConstructGlobals(*state_);
+  window_ = std::make_unique<MainWindow>();
+  commands_ = std::make_unique<Commands>(*window_, *state_, transport_, std::move(settings));
+  window_->show();
+  window_->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+}
+
+void DesktopUseTest::cleanup() {
+  commands_.reset();
+  window_.reset();
+  ExitRoutine(*state_);
+  state_.reset();
+  SetProcessEventsHook(nullptr);
+  site_.reset();
+  scratch_.reset();
+}
+
+void DesktopUseTest::Search(const char* keyword) {
+  Child<QLineEdit>(*window_, "编辑框_搜索框")->setText(U(keyword));
+  commands_->SearchCommand();
+}
+
+QString DesktopUseTest::Status() const {
+  return Child<QStatusBar>(*window_, "状态条1")->findChild<QLabel*>()->text();
+}
+
+QString DesktopUseTest::InstallMagnetHandler() {
+  const QString script = scratch_->filePath("handler.sh"), out = scratch_->filePath("opened");
+  QFile file(script);
+  file.open(QIODevice::WriteOnly);
+  file.write("#!/bin/sh\nprintf '%s' \"$1\" > \"" + QFile::encodeName(out) + ".part\" && mv \"" +
+             QFile::encodeName(out) + ".part\" \"" + QFile::encodeName(out) + "\"\n");
+  file.close();
+  file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  QFile entry(scratch_->filePath("data/applications/test-magnet.desktop"));
+  entry.open(QIODevice::WriteOnly);
+  entry.write("[Desktop Entry]\nType=Application\nName=Test\nExec=" + QFile::encodeName(script) +
+              " %u\nMimeType=x-scheme-handler/magnet;\nNoDisplay=true\n");
+  entry.close();
+  QFile list(scratch_->filePath("config/mimeapps.list"));
+  list.open(QIODevice::WriteOnly);
+  list.write("[Default Applications]\nx-scheme-handler/magnet=test-magnet.desktop\n");
+  list.close();
+  return out;
+}
+
+QString DesktopUseTest::ReadWhenWritten(const QString& path) {
+  QFile file(path);
+  for (int i = 0; i < 100 && !file.exists(); ++i) QTest::qWait(50);
+  file.open(QIODevice::ReadOnly);
+  return QString::fromUtf8(file.readAll());
+}
+
+void DesktopUseTest::enterInTheKeywordBoxSearches() {
+  auto* box = Child<QLineEdit>(*window_, "编辑框_搜索框");
+  box->setText(U("电影"));
+  box->setFocus();
+  QTest::keyClick(box, Qt::Key_Return);
+  QCOMPARE(List()->rowCount(), 20);
+  QCOMPARE(state_->CurrentPage, 1);
+
+  // An empty box asks for input, as the button does, and searches nothing.
+  box->clear();
+  MessageBoxWatch message;
+  message.Arm();
+  QTest::keyClick(box, Qt::Key_Return);
+  QCOMPARE(message.shown, 1);
+  QCOMPARE(message.text, U("请输入内容！"));
+  QCOMPARE(log_.searches.size(), 1u);
+}
+
+void DesktopUseTest::pageKeysPageOnlyWhenTheButtonsAllow() {
+  Search("电影");
+  QTest::keyClick(window_.get(), Qt::Key_PageDown);
+  QCOMPARE(state_->CurrentPage, 2);
+  QTest::keyClick(List(), Qt::Key_PageUp);
+  QCOMPARE(state_->CurrentPage, 1);
+  Child<QPushButton>(*window_, "按钮_下一页")->setEnabled(false);
+  QTest::keyClick(window_.get(), Qt::Key_PageDown);
+  QCOMPARE(state_->CurrentPage, 1);
+  QCOMPARE(log_.searches.size(), 3u);
+}
+
+void DesktopUseTest::ctrlLSelectsTheKeyword() {
+  auto* box = Child<QLineEdit>(*window_, "编辑框_搜索框");
+  box->setText(U("电影"));
+  List()->setFocus();
+  QTest::keyClick(window_.get(), Qt::Key_L, Qt::ControlModifier);
+  QTRY_VERIFY(box->hasFocus());
+  QCOMPARE(box->selectedText(), U("电影"));
+}
+
+void DesktopUseTest::ctrlCCopiesTheSelectedRowsLink() {
+  Search("电影");
+  List()->selectRow(3);
+  List()->setFocus();
+  MessageBoxWatch message;
+  message.Arm();
+  QTest::keyClick(List(), Qt::Key_C, Qt::ControlModifier);
+  QCOMPARE(QApplication::clipboard()->text(), List()->item(3, 2)->text());
+  QCOMPARE(message.text, U("复制成功！"));
+  // In the keyword box Ctrl+C copies the box's own text.
+  auto* box = Child<QLineEdit>(*window_, "编辑框_搜索框");
+  box->setText(U("abc"));
+  box->setFocus();
+  box->selectAll();
+  QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+  QCOMPARE(QApplication::clipboard()->text(), U("abc"));
+}
+
+void DesktopUseTest::copyAllPutsEveryLinkOnTheClipboard() {
+  Search("电影");
+  List()->selectRow(0);
+  MessageBoxWatch message;
+  message.Arm();
+  Child<QMenu>(*window_, "菜单")->actions()[1]->trigger();
+  QStringList want;
+  for (int r = 0; r < List()->rowCount(); ++r) want << List()->item(r, 2)->text();
+  QCOMPARE(QApplication::clipboard()->text(), want.join('\n'));
+  QCOMPARE(message.text, U("已复制 20 个磁力链接"));
+}
+
+void DesktopUseTest::doubleClickHandsTheLinkToTheDesktopsHandler() {
+  const QString opened = InstallMagnetHandler();
+  Search("电影");
+  QPoint cell = List()->visualRect(List()->model()->index(2, 1)).center();
+  QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, cell);
+  QTest::mouseDClick(List()->viewport(), Qt::LeftButton, {}, cell);
+  QCOMPARE(List()->currentRow(), 2);
+  QCOMPARE(ReadWhenWritten(opened), List()->item(2, 2)->text());
+}
+
+void DesktopUseTest::withoutAHandlerTheLinkIsCopied() {
+  Search("电影");
+  List()->selectRow(1);
+  QApplication::clipboard()->clear();
+  MessageBoxWatch message;
+  message.Arm();
+  Child<QMenu>(*window_, "菜单")->actions()[2]->trigger();
+  QCOMPARE(message.title, U("提示"));
+  QVERIFY(message.text.startsWith(U("没有找到打开磁力链接的程序")));
+  QCOMPARE(QApplication::clipboard()->text(), List()->item(1, 2)->text());
+}
+
+void DesktopUseTest::openCommandRunsWithoutAShell() {
+  // Every word is an argument as written: a ';' or '$' in the command reaches the
+  // program, and no shell runs a second command.
+  const QString out = scratch_->filePath("args"), script = scratch_->filePath("client.sh");
+  QFile file(script);
+  file.open(QIODevice::WriteOnly);
+  file.write("#!/bin/sh\nprintf '%s|' \"$@\" > \"" + QFile::encodeName(out) + ".part\" && mv \"" +
+             QFile::encodeName(out) + ".part\" \"" + QFile::encodeName(out) + "\"\n");
+  file.close();
+  file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  ProgramSettings settings;
+  settings.search.siteHost = Text::FromBytes("127.0.0.1:" + std::to_string(site_->port()));
+  settings.openCommand = script.toStdString() + " --add %u ; $HOME";
+  Start(settings);
+  Search("电影");
+  List()->selectRow(0);
+  Child<QMenu>(*window_, "菜单")->actions()[2]->trigger();
+  QCOMPARE(ReadWhenWritten(out), "--add|" + List()->item(0, 2)->text() + "|;|$HOME|");
+}
+
+void DesktopUseTest::settingsFileSteersTheSearch() {
+  // Only the file names the site; the environment says nothing.
+  QFile file(scratch_->filePath("config/milianfang/milianfang.conf"));
+  QDir().mkpath(scratch_->filePath("config/milianfang"));
+  file.open(QIODevice::WriteOnly);
+  file.write("# my site\nsite = 127.0.0.1:" + QByteArray::number(site_->port()) +
+             "\ntimeout = soon\nno equals sign here\n");
+  file.close();
+  ProgramSettings settings = LoadSettings(
+      SettingsFilePath(qgetenv("XDG_CONFIG_HOME").constData(), nullptr), SettingOverrides{});
+  Start(settings);
+  QVERIFY2(Status().contains(U("第 3 行无法使用")) && Status().contains(U("第 4 行无法使用")),
+           qPrintable(Status()));
+  Search("电影");
+  QCOMPARE(List()->rowCount(), 20);
+  QCOMPARE(log_.searches.size(), 1u);
+}
+
+void DesktopUseTest::failureOnThePlaceholderSiteSaysWhereToSetIt() {
+  ProgramSettings settings;                                   // the built-in placeholder site...
+  settings.search.siteHost = Text::FromBytes("127.0.0.1:1");  // ...which does not answer
+  settings.filePath = "/home/me/.config/milianfang/milianfang.conf";
+  Start(settings);
+  Search("电影");
+  QVERIFY2(Status().contains(U("请在 /home/me/.config/milianfang/milianfang.conf 中设置 site")),
+           qPrintable(Status()));
+}
+
+}  // namespace mlf
+
+QTEST_MAIN(mlf::DesktopUseTest)
+#include "desktop_use_test.moc"

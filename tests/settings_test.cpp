@@ -1,0 +1,116 @@
+// The settings file and the order in which settings are taken.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "config/settings.h"
+#include "test_text.h"
+
+namespace mlf {
+namespace {
+
+class SettingsFile : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("mlf-settings-" + std::to_string(::getpid()) + "-" +
+            testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir_);
+    path_ = (dir_ / "milianfang.conf").string();
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void Write(const std::string& content) { std::ofstream(path_, std::ios::binary) << content; }
+
+  std::filesystem::path dir_;
+  std::string path_;
+};
+
+TEST(SettingsFilePath, FollowsTheBaseDirectorySpecification) {
+  EXPECT_EQ(SettingsFilePath("/x/cfg", "/home/me"), "/x/cfg/milianfang/milianfang.conf");
+  EXPECT_EQ(SettingsFilePath("", "/home/me"), "/home/me/.config/milianfang/milianfang.conf");
+  EXPECT_EQ(SettingsFilePath(nullptr, "/home/me"), "/home/me/.config/milianfang/milianfang.conf");
+  EXPECT_EQ(SettingsFilePath(nullptr, nullptr), "");
+}
+
+TEST_F(SettingsFile, EveryKeyInUtf8) {
+  Write(
+      "# comment\n; comment\n[any section]\nsite = 127.0.0.1:8080\nproxy=10.0.0.1:3128\n"
+      "proxy_user = 用户\nproxy_password = p w\ntimeout = 12\n"
+      "open_command = qbittorrent --skip-dialog %u\n");
+  ProgramSettings s = LoadSettings(path_, {});
+  EXPECT_TRUE(s.problems.empty()) << s.problems.front();
+  EXPECT_EQ(s.search.siteHost, "127.0.0.1:8080"_t);
+  EXPECT_FALSE(s.siteIsDefault);
+  EXPECT_EQ(s.search.proxy, "10.0.0.1:3128"_t);
+  EXPECT_EQ(s.search.proxyUserName, G("用户"));
+  EXPECT_EQ(s.search.proxyPassword, "p w"_t);
+  EXPECT_EQ(s.search.timeoutSeconds, 12);
+  EXPECT_EQ(s.openCommand, "qbittorrent --skip-dialog %u");
+}
+
+TEST_F(SettingsFile, MissingFileGivesTheDefaultsQuietly) {
+  ProgramSettings s = LoadSettings(path_, {});
+  EXPECT_TRUE(s.problems.empty());
+  EXPECT_TRUE(s.siteIsDefault);
+  EXPECT_FALSE(s.search.siteHost.empty());
+  EXPECT_EQ(s.search.timeoutSeconds, 0);
+  EXPECT_EQ(s.filePath, path_);
+}
+
+TEST_F(SettingsFile, UnusableLinesAreNamedOnceAndTheirKeysKeepTheDefault) {
+  Write(
+      "site = has space:80\nproxy = nohost\ntimeout = 0\ntimeout = 1e3\ncolour = red\n"
+      "just words\nopen_command =\nsite = good.example:81\n" +
+      std::string(300, 'x') + "\n");
+  ProgramSettings s = LoadSettings(path_, {});
+  ASSERT_EQ(s.problems.size(), 8u);
+  for (int line = 1; line <= 7; ++line) {
+    EXPECT_EQ(s.problems[line - 1].rfind("第 " + std::to_string(line) + " 行无法使用", 0), 0u)
+        << s.problems[line - 1];
+  }
+  EXPECT_EQ(s.problems[7].rfind("第 9 行无法使用", 0), 0u);
+  EXPECT_EQ(s.search.siteHost, "good.example:81"_t);  // a later good line still counts
+  EXPECT_EQ(s.search.proxy, Text{});
+  EXPECT_EQ(s.search.timeoutSeconds, 0);
+}
+
+TEST_F(SettingsFile, CommandLineThenEnvironmentThenFile) {
+  Write("site = file.example\nproxy = file.example:1\ntimeout = 5\n");
+  EXPECT_EQ(LoadSettings(path_, {}).search.siteHost, "file.example"_t);
+  SettingOverrides environment;
+  environment.siteEnvironment = "env.example";
+  EXPECT_EQ(LoadSettings(path_, environment).search.siteHost, "env.example"_t);
+  SettingOverrides options = environment;
+  options.site = "option.example:9";
+  options.proxy = "option.example:2";
+  options.timeoutSeconds = 7;
+  ProgramSettings s = LoadSettings(path_, options);
+  EXPECT_EQ(s.search.siteHost, "option.example:9"_t);
+  EXPECT_EQ(s.search.proxy, "option.example:2"_t);
+  EXPECT_EQ(s.search.timeoutSeconds, 7);
+}
+
+TEST(HostAndPort, Table) {
+  struct Case {
+    const char* text;
+    bool portRequired, want;
+  } cases[] = {
+      {"example.com", false, true},
+      {"example.com:8080", false, true},
+      {"example.com", true, false},
+      {"127.0.0.1:3128", true, true},
+      {"h:0", false, false},
+      {"h:65536", false, false},
+      {"h:80x", false, false},
+      {":80", false, false},
+      {"", false, false},
+      {"a b:80", false, false},
+      {"http://h:80", false, false},
+      {"h/x", false, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsHostAndPort(c.text, c.portRequired), c.want) << c.text;
+}
+
+}  // namespace
+}  // namespace mlf

@@ -17,6 +17,7 @@
 
 #include <limits>
 
+#include "app/magnet_icon.h"
 #include "app/qt_text.h"
 
 namespace mlf {
@@ -28,24 +29,6 @@ constexpr QSize kClientSize{583, 471};
 
 QString Utf8(const char* text) {
   return QString::fromUtf8(text);
-}
-
-// The program icon: a horseshoe magnet, drawn rather than shipped as a file.
-QIcon MagnetIcon() {
-  QPixmap pixmap(32, 32);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  QPen body(QColor(200, 30, 40), 8, Qt::SolidLine, Qt::FlatCap);
-  p.setPen(body);
-  p.drawArc(QRectF(6, 6, 20, 20), 180 * 16, 180 * 16);
-  p.drawLine(QPointF(6, 16), QPointF(6, 6));
-  p.drawLine(QPointF(26, 16), QPointF(26, 6));
-  QPen tips(QColor(190, 190, 200), 8, Qt::SolidLine, Qt::FlatCap);
-  p.setPen(tips);
-  p.drawLine(QPointF(6, 6), QPointF(6, 1));
-  p.drawLine(QPointF(26, 6), QPointF(26, 1));
-  return QIcon(pixmap);
 }
 
 // A control's form name, text and place in the client area, and whether it shows.
@@ -120,7 +103,7 @@ MainWindow::MainWindow(QWidget* parent)
 void MainWindow::SetUpWindow() {
   setObjectName("MainWindow");
   setWindowTitle(Utf8("觅链坊"));
-  setWindowIcon(MagnetIcon());
+  setWindowIcon(QIcon(QPixmap::fromImage(MagnetIconImage(32))));
   setFixedSize(kClientSize);
   QPalette face = palette();
   face.setColor(QPalette::Window, face.color(QPalette::Button));

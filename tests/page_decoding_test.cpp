@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "event_pump/event_pump.h"
 #include "test_text.h"
 #include "text/byte_set.h"
-#include "event_pump/event_pump.h"
 #include "web/page_decoding.h"
 
 namespace mlf {
@@ -56,6 +56,41 @@ TEST(DecodePageText, DeclaredCharsets) {
       {"Empty", "", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(Decode(c.body), c.want) << c.name;
+}
+
+TEST(DecodePageText, TheHeadersCharsetWhenThePageDeclaresNone) {
+  struct Case {
+    const char* name;
+    std::string body, header, want;
+  } cases[] = {
+      {"DeclaredBeatsHeader", "<meta charset=gbk>" + kZhongGbk, "utf-8",
+       "<meta charset=gbk>" + kZhongGbk},
+      {"DeclaredBig5BeatsHeader", "<meta charset=big5>" + kZhongBig5, "utf-8",
+       "<meta charset=big5>" + kZhongGbk},
+      {"HeaderOnly", "<p>" + kZhongUtf8 + "</p>", "utf-8", "<p>" + kZhongGbk + "</p>"},
+      {"HeaderInCapitals", kZhongUtf8, "UTF-8", kZhongGbk},
+      {"HeaderGb2312", "\x81\x20" + kZhongGbk, "gb2312", "\x81\x20" + kZhongGbk},
+      {"Neither", "<p>" + kZhongGbk + "</p>", "", "<p>" + kZhongGbk + "</p>"},
+      {"UnknownNameInHeader", "<p>" + kZhongGbk + "</p>", "x-klingon", "<p>" + kZhongGbk + "</p>"},
+  };
+  for (const auto& c : cases) {
+    PatternMatcher matcher;
+    EXPECT_EQ(DecodePageText(Bytes(c.body), matcher, B(c.header)).bytes(), c.want) << c.name;
+  }
+}
+
+TEST(CharsetFromContentType, ReadsTheParameter) {
+  struct Case {
+    const char* block;
+    const char* want;
+  } cases[] = {
+      {"HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n\r\n", "utf-8"},
+      {"HTTP/1.1 200 OK\r\ncontent-type: text/html;charset=\"Big5\"\r\n\r\n", "Big5"},
+      {"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n", ""},
+      {"HTTP/1.1 200 OK\r\nX-Content-Type: text/html; charset=utf-8\r\n\r\n", ""},
+      {"HTTP/1.1 200 OK\r\n\r\n", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CharsetFromContentType(B(c.block)), B(c.want)) << c.block;
 }
 
 TEST(DecodePageText, OnlyTheFirst1024BytesAreSearched) {

@@ -236,6 +236,35 @@ TEST(WebRequestOverCurl, CookiesAcrossARedirect) {
   EXPECT_EQ(e.out.receivedCookies, "last=2"_t);
 }
 
+TEST(WebRequestOverCurl, ARedirectLegSendsOneCookieLine) {
+  LoopbackServer server([](const Connection& c, const std::string& request) {
+    if (request.starts_with("GET /start")) {
+      c.Send(Response("302 Found",
+                      "Location: /next\r\nSet-Cookie: sid=new; path=/\r\nSet-Cookie: lang=zh\r\n",
+                      ""));
+    } else {
+      c.Send(Response("200 OK", "", "end"));
+    }
+  });
+  RequestOptions options;
+  options.url = B(server.Address("/start"));
+  options.cookies = "a=1; sid=old"_t;
+  EXPECT_EQ(FetchTimed(options).page, "end"_t);
+  ASSERT_EQ(server.Requests().size(), 2u);
+  const std::string& redirected = server.Requests()[1];
+  // The caller's items with the cookies the server set, each name once, the server's
+  // value winning, in one line.
+  EXPECT_NE(redirected.find("\r\nCookie: a=1; sid=new; lang=zh\r\n"), std::string::npos)
+      << redirected;
+  EXPECT_EQ(redirected.find("Cookie:"), redirected.rfind("Cookie:"));
+}
+
+TEST(WebRequestOverCurl, APageCharsetOnlyInTheHeaderIsHonoured) {
+  LoopbackServer server(ReplyWith(
+      Response("200 OK", "Content-Type: text/html; charset=utf-8\r\n", "没有meta的UTF-8页面")));
+  EXPECT_EQ(Get(server.Address()).page, G("没有meta的UTF-8页面"));
+}
+
 TEST(WebRequestOverCurl, CredentialsAndCookieLineStayWithTheFirstHost) {
   LoopbackServer other(ReplyWith(Response("200 OK", "", "other")));
   LoopbackServer first(

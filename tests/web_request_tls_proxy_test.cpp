@@ -170,5 +170,38 @@ TEST_F(Proxy, SecureRequestsTunnelAndShowOnlyTheSitesHeaders) {
   EXPECT_EQ(out.rawHeaders.bytes(), "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n");
 }
 
+TEST_F(Proxy, AnUntrustedCertificateBehindTheProxyFailsTheSend) {
+  // The tunnel opens (the proxy answers 200) but our request never goes out.
+  TlsSite secure({std::make_pair(std::string("page"), std::string(kSecurePage))});
+  ASSERT_TRUE(secure.ready());
+  RequestOptions options;
+  options.url = B(secure.Url("/page"));
+  options.proxy = B("127.0.0.1:" + std::to_string(port_));
+  options.proxyUserName = "user"_t;
+  options.proxyPassword = "pass"_t;
+  options.timeoutSeconds = 5;
+  ResponseOutputs out;
+  EXPECT_EQ(Fetch(options, out), Text{});
+  EXPECT_EQ(out.statusText, G("711 发送请求失败!"));
+  EXPECT_EQ(out.failure, WebFailure::kSendFailed);
+}
+
+TEST_F(Proxy, TheProxysRefusalOfTheTunnelIsTheResponse) {
+  TlsSite secure({std::make_pair(std::string("page"), std::string(kSecurePage))});
+  ASSERT_TRUE(secure.ready());
+  RequestOptions options;
+  options.url = B(secure.Url("/page"));
+  options.proxy = B("127.0.0.1:" + std::to_string(port_));  // no credentials
+  options.timeoutSeconds = 5;
+  ResponseOutputs out;
+  Fetch(options, out, secure.Certificate());
+  EXPECT_EQ(out.statusText, "407 Proxy Authentication Required"_t);
+  EXPECT_EQ(out.httpStatus, 407);
+  EXPECT_EQ(out.failure, std::nullopt);
+  EXPECT_EQ(out.rawHeaders.bytes().substr(0, 13), "HTTP/1.0 407 ") << out.rawHeaders.bytes();
+  EXPECT_NE(out.rawHeaders.bytes().find("Proxy-Authenticate: Basic"), std::string::npos);
+  EXPECT_EQ(out.rawHeaders.bytes().substr(out.rawHeaders.size() - 4), "\r\n\r\n");
+}
+
 }  // namespace
 }  // namespace mlf

@@ -5,15 +5,18 @@
 
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace mlf {
 
 template <typename Char>
+requires std::is_integral_v<Char>
 constexpr Char AsciiLower(Char c) {
   return c >= Char('A') && c <= Char('Z') ? Char(c + 32) : c;
 }
 
 template <typename Char>
+requires std::is_integral_v<Char>
 constexpr bool IsAsciiDigit(Char c) {
   return c >= Char('0') && c <= Char('9');
 }

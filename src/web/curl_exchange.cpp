@@ -7,6 +7,7 @@
 #include "web/curl_library.h"
 #include "web/http_address.h"
 #include "web/http_transport.h"
+#include "web/kept_cookies.h"
 
 namespace mlf {
 
@@ -64,11 +65,27 @@ void MarkSentWhenComplete(CurlExchange::Leg& leg) {
   }
 }
 
-int OnDebug(CURL*, curl_infotype type, char*, size_t size, void* user) {
+// Adds a header line to a block: a status line starts it afresh, every line ends in CR LF.
+// Header bytes are read as the program's code page, so GBK values come back unchanged.
+void AddHeaderLine(std::u16string& block, std::string_view line) {
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  if (line.substr(0, 5) == "HTTP/") block.clear();
+  block += ToUtf16(line);
+  block += u"\r\n";
+}
+
+// Tells when our request is out. A CONNECT written to a proxy to open a tunnel is not
+// our request: until ours is written the exchange has not reached the server, and the
+// proxy's answer to the CONNECT is kept, in case it is the only answer there is.
+int OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
   CurlExchange::Leg& leg = static_cast<CurlExchange*>(user)->leg;
+  std::string_view text(data, size);
   if (type == CURLINFO_HEADER_OUT) {
+    if (text.starts_with("CONNECT ")) return 0;
     leg.requestStarted = true;
     Touch(leg);
+  } else if (type == CURLINFO_HEADER_IN && !leg.requestStarted) {
+    AddHeaderLine(leg.proxyHeaderBlock, text);
   } else if (type == CURLINFO_DATA_OUT) {
     leg.bodyBytesSent += size;
     Touch(leg);
@@ -84,15 +101,12 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   if (leg.headersDone) return line.size();  // trailers
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
   if (line.substr(0, 5) == "HTTP/") {
-    leg.headerBlock.clear();  // an interim 1xx block gives way to the next one
     std::size_t blank = line.find(' ');
     leg.status = blank == std::string_view::npos
                      ? 0
                      : std::atol(std::string(line.substr(blank + 1, 3)).c_str());
   }
-  // Header bytes are read as the program's code page, so GBK values come back unchanged.
-  leg.headerBlock += ToUtf16(line);
-  leg.headerBlock += u"\r\n";
+  AddHeaderLine(leg.headerBlock, line);  // an interim 1xx block gives way to the next one
   if (line.empty() && (leg.status < 100 || leg.status >= 200)) {
     leg.headersDone = true;
     leg.headersAt = Clock::now();
@@ -214,13 +228,41 @@ void ConfigureEasy(CURL* e, CurlExchange& x, const Slist& proxyHeaders, char* er
 }
 
 // The caller's header lines for this leg, with curl's own Expect and Accept taken out.
+// The path of a wire address, without its query.
+std::string_view PathOf(std::string_view url) {
+  std::size_t scheme = url.find("://");
+  std::size_t slash = url.find('/', scheme == std::string_view::npos ? 0 : scheme + 3);
+  if (slash == std::string_view::npos) return "/";
+  std::string_view path = url.substr(slash);
+  return path.substr(0, path.find('?'));
+}
+
+// One Cookie line: the caller's items (to the first host only) with the cookies the
+// servers set on earlier legs, as they apply to this one.
+std::string LegCookieLine(const CurlExchange& x, const LegTarget& target,
+                          const std::string& callerLine) {
+  if (x.keptCookies.empty()) return callerLine;
+  std::string merged = MergedCookieLine(callerLine, x.keptCookies, Utf16ToUtf8(target.host),
+                                        PathOf(target.url), target.secure);
+  return merged.empty() ? std::string{} : "Cookie: " + merged;
+}
+
 Slist LegHeaders(const CurlExchange& x, const LegTarget& target) {
   Slist headers;
-  bool has_accept = false;
+  bool has_accept = false, has_cookie = false;
   for (const auto& [name, line] : x.headers) {
-    if (name == "cookie" && !target.sameHost) continue;
+    if (name == "cookie") {
+      has_cookie = true;
+      std::string cookie = LegCookieLine(x, target, target.sameHost ? line : std::string{});
+      if (!cookie.empty()) Append(headers, cookie);
+      continue;
+    }
     has_accept = has_accept || name == "accept";
     Append(headers, line);
+  }
+  if (!has_cookie) {
+    std::string cookie = LegCookieLine(x, target, {});
+    if (!cookie.empty()) Append(headers, cookie);
   }
   Append(headers, "Expect:");
   if (!has_accept) Append(headers, "Accept:");  // curl's own "*/*" is not ours to send
@@ -261,6 +303,15 @@ void PrepareLeg(CURL* e, CurlExchange& x, const LegTarget& target, const Slist& 
   x.chunks.clear();
 }
 
+// Whether the proxy answered our CONNECT with a refusal (a 407, say), so that the
+// request never went out.
+bool ProxyRefusedTheTunnel(CURL* e, const CurlExchange& x) {
+  long connect_code = 0;
+  Curl().easyGetinfo(e, CURLINFO_HTTP_CONNECTCODE, &connect_code);
+  return !x.leg.requestStarted && (connect_code < 200 || connect_code > 299) && connect_code != 0 &&
+         !x.leg.proxyHeaderBlock.empty();
+}
+
 // Where a leg broke: before the request was out (a later leg counts as waiting for the
 // response, as the first leg's request was sent), before the headers were complete, or
 // in the body, whose bytes so far are kept.
@@ -299,6 +350,19 @@ std::u16string FailureReason(CURL* e, CURLcode result, const CurlExchange& x,
       break;
   }
   return Utf8ToUtf16(*errorBuffer != '\0' ? errorBuffer : Curl().easyStrerror(result));
+}
+
+// The cookies libcurl's engine took in on this leg become ours, and the engine is
+// emptied: it would send them in a Cookie line of its own beside the caller's.
+void TakeOverCookies(CURL* e, CurlExchange& x) {
+  if (!x.clientCookies) return;
+  curl_slist* list = nullptr;
+  Curl().easyGetinfo(e, CURLINFO_COOKIELIST, &list);
+  std::vector<std::string> lines;
+  for (curl_slist* item = list; item != nullptr; item = item->next) lines.emplace_back(item->data);
+  Curl().slistFreeAll(list);
+  KeepCookies(x.keptCookies, lines);
+  Curl().easySetopt(e, CURLOPT_COOKIELIST, "ALL");
 }
 
 // After a completed leg: whether a redirect is followed, and where to. A redirect that
@@ -366,6 +430,12 @@ void RunCurlExchange(CurlExchange& x) {
     PrepareLeg(e, x, target, headers);
     error_buffer[0] = '\0';
     CURLcode result = PerformLeg(e, x, target);
+    if (result != CURLE_OK && ProxyRefusedTheTunnel(e, x)) {
+      // The exchange with the proxy completed: its answer is the response.
+      x.rawHeaders = x.leg.proxyHeaderBlock;
+      x.chunks.clear();
+      return;
+    }
     if (result != CURLE_OK) {
       x.failed = ClassifyFailure(x.leg, hop);
       if (x.failed == FailedStep::kRead) x.rawHeaders = x.leg.headerBlock;
@@ -374,6 +444,7 @@ void RunCurlExchange(CurlExchange& x) {
     }
     x.rawHeaders = x.leg.headerBlock;
     if (!FollowRedirect(e, x, target, hop)) return;
+    TakeOverCookies(e, x);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "web/http_transport.h"
+#include "web/kept_cookies.h"
 
 namespace mlf {
 
@@ -43,13 +44,15 @@ struct CurlExchange {
     std::u16string headerBlock;
     Clock::time_point lastActivity, sentAt, headersAt;
     bool timedOut = false, tooLarge = false;
+    std::u16string proxyHeaderBlock;  // the proxy's answer to CONNECT, when tunnelling
   } leg;
 
   // The outcome.
   FailedStep failed = FailedStep::kNone;
   bool cancelled = false;  // the watcher ended it
   std::u16string rawHeaders;
-  std::deque<std::string> chunks;  // the final response's body
+  std::deque<std::string> chunks;       // the final response's body
+  std::vector<KeptCookie> keptCookies;  // set by the servers on earlier legs
   std::u16string failureReason;
 };
 

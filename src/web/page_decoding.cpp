@@ -1,6 +1,9 @@
 #include "web/page_decoding.h"
 
+#include <algorithm>
+
 #include "event_pump/event_pump.h"
+#include "text/ascii.h"
 #include "text/text_numbers.h"
 #include "text/text_ops.h"
 #include "web/charset_decoder.h"
@@ -18,18 +21,22 @@ std::string_view AsChars(std::span<const std::uint8_t> bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-// The character set that the page's first 1,024 bytes declare, when it is another than
-// GBK. Lets window messages through once when the declaration pattern cannot run, twice
-// when it ran.
-std::optional<Text> DeclaredForeignCharset(std::string_view body, PatternMatcher& matcher) {
+// The character set to read the page in, when it is another than GBK: the one the
+// page's first 1,024 bytes declare, or, when they declare none, the one the response's
+// header names. Lets window messages through once when the declaration pattern cannot
+// run, twice when it ran.
+std::optional<Text> ForeignCharset(std::string_view body, PatternMatcher& matcher,
+                                   const Text& headerCharset) {
   static const Text gbk = "gbk"_t, gb2312 = "gb2312"_t;
+  Text name;
   if (!matcher.Create(CharsetDeclarationPattern(), Text::FromBytes(body.substr(0, 1024)))) {
     ProcessEvents();
-    return std::nullopt;
+  } else {
+    name = matcher.SubmatchText(1, 1);
+    ProcessEvents();
+    ProcessEvents();
   }
-  Text name = matcher.SubmatchText(1, 1);
-  ProcessEvents();
-  ProcessEvents();
+  if (TextLength(name) == 0) name = headerCharset;
   if (TextLength(name) == 0 || TextEquals(name, gbk) || TextEquals(name, gb2312)) {
     return std::nullopt;
   }
@@ -38,15 +45,35 @@ std::optional<Text> DeclaredForeignCharset(std::string_view body, PatternMatcher
 
 }  // namespace
 
-Text DecodePageText(std::span<const std::uint8_t> body, PatternMatcher& matcher) {
-  if (std::optional<Text> charset = DeclaredForeignCharset(AsChars(body), matcher)) {
+Text CharsetFromContentType(const Text& rawHeaders) {
+  std::string_view block = rawHeaders.view();
+  for (std::size_t start = 0; start < block.size();) {
+    std::size_t end = std::min(block.find("\r\n", start), block.size());
+    std::string_view line = block.substr(start, end - start);
+    start = end + 2;
+    const std::string lower = AsciiLower(line);
+    if (lower.rfind("content-type:", 0) != 0) continue;
+    std::size_t at = lower.find("charset=");
+    if (at == std::string::npos) return {};
+    std::string_view name = line.substr(at + 8);
+    while (!name.empty() && (name.front() == ' ' || name.front() == '"' || name.front() == '\'')) {
+      name.remove_prefix(1);
+    }
+    return Text::FromBytes(name.substr(0, name.find_first_of(" ;\"'\t")));
+  }
+  return {};
+}
+
+Text DecodePageText(std::span<const std::uint8_t> body, PatternMatcher& matcher,
+                    const Text& headerCharset) {
+  if (std::optional<Text> charset = ForeignCharset(AsChars(body), matcher, headerCharset)) {
     if (std::optional<Text> decoded = DecodeCharset(body, *charset)) return std::move(*decoded);
   }
   return Text::FromBytes(AsChars(body));
 }
 
-Text DecodePageText(std::string&& body, PatternMatcher& matcher) {
-  if (std::optional<Text> charset = DeclaredForeignCharset(body, matcher)) {
+Text DecodePageText(std::string&& body, PatternMatcher& matcher, const Text& headerCharset) {
+  if (std::optional<Text> charset = ForeignCharset(body, matcher, headerCharset)) {
     std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(body.data()),
                                         body.size());
     if (std::optional<Text> decoded = DecodeCharset(bytes, *charset)) return std::move(*decoded);

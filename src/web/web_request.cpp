@@ -160,7 +160,7 @@ StepResult ReadResponse(Exchange& x, RequestOptions& options, ResponseOutputs& o
   // The status line may say 200 OK; a body cut short still is a failed read.
   if (failure) outputs.statusText = WebFailureMessage(*failure);
   PatternMatcher matcher;  // for the charset declaration
-  page = DecodePageText(outputs.body, matcher);
+  page = DecodePageText(outputs.body, matcher, CharsetFromContentType(outputs.rawHeaders));
   return failure;
 }
 

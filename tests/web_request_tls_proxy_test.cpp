@@ -124,6 +124,20 @@ class Proxy : public testing::Test {
     std::system(("rm -rf " + dir_).c_str());
   }
 
+  // A request for `url` through the proxy (no "http=": for https), with or without the
+  // proxy's credentials.
+  RequestOptions ThroughTheProxy(const std::string& url, bool credentials) const {
+    RequestOptions options;
+    options.url = B(url);
+    options.proxy = B("127.0.0.1:" + std::to_string(port_));
+    if (credentials) {
+      options.proxyUserName = "user"_t;
+      options.proxyPassword = "pass"_t;
+    }
+    options.timeoutSeconds = 5;
+    return options;
+  }
+
   LoopbackServer site_{[](const Connection& c, const std::string&) {
     c.Send(Response("200 OK", "", "through the proxy"));
   }};
@@ -158,12 +172,7 @@ TEST_F(Proxy, NamedProxyWithBasicCredentials) {
 TEST_F(Proxy, SecureRequestsTunnelAndShowOnlyTheSitesHeaders) {
   TlsSite secure({std::make_pair(std::string("page"), std::string(kSecurePage))});
   ASSERT_TRUE(secure.ready());
-  RequestOptions options;
-  options.url = B(secure.Url("/page"));
-  options.proxy = B("127.0.0.1:" + std::to_string(port_));  // no "http=": for https
-  options.proxyUserName = "user"_t;
-  options.proxyPassword = "pass"_t;
-  options.timeoutSeconds = 5;
+  RequestOptions options = ThroughTheProxy(secure.Url("/page"), true);
   ResponseOutputs out;
   EXPECT_EQ(Fetch(options, out, secure.Certificate()), "secure page"_t);
   // The proxy's "200 Connection established" is not the response's header block.
@@ -174,12 +183,7 @@ TEST_F(Proxy, AnUntrustedCertificateBehindTheProxyFailsTheSend) {
   // The tunnel opens (the proxy answers 200) but our request never goes out.
   TlsSite secure({std::make_pair(std::string("page"), std::string(kSecurePage))});
   ASSERT_TRUE(secure.ready());
-  RequestOptions options;
-  options.url = B(secure.Url("/page"));
-  options.proxy = B("127.0.0.1:" + std::to_string(port_));
-  options.proxyUserName = "user"_t;
-  options.proxyPassword = "pass"_t;
-  options.timeoutSeconds = 5;
+  RequestOptions options = ThroughTheProxy(secure.Url("/page"), true);
   ResponseOutputs out;
   EXPECT_EQ(Fetch(options, out), Text{});
   EXPECT_EQ(out.statusText, G("711 发送请求失败!"));
@@ -189,10 +193,7 @@ TEST_F(Proxy, AnUntrustedCertificateBehindTheProxyFailsTheSend) {
 TEST_F(Proxy, TheProxysRefusalOfTheTunnelIsTheResponse) {
   TlsSite secure({std::make_pair(std::string("page"), std::string(kSecurePage))});
   ASSERT_TRUE(secure.ready());
-  RequestOptions options;
-  options.url = B(secure.Url("/page"));
-  options.proxy = B("127.0.0.1:" + std::to_string(port_));  // no credentials
-  options.timeoutSeconds = 5;
+  RequestOptions options = ThroughTheProxy(secure.Url("/page"), false);
   ResponseOutputs out;
   Fetch(options, out, secure.Certificate());
   EXPECT_EQ(out.statusText, "407 Proxy Authentication Required"_t);

@@ -24,7 +24,7 @@
 
 namespace mlf {
 
-class DesktopUseTest : public QObject {
+class DesktopUseTest : public WindowTestBase {
   Q_OBJECT
 
  private slots:
@@ -46,23 +46,18 @@ class DesktopUseTest : public QObject {
   void Search(const char* keyword);
   QString Status() const;
   QTableWidget* List() const { return Child<QTableWidget>(*window_, "超级列表框1"); }
-  // A handler of our own for magnet links: a script that writes its argument to a file.
+  // A script that writes its arguments, each followed by "|", to `out`, all at once.
+  QString WriteRecorder(const QString& name, const QString& out);
+  // A handler of our own for magnet links: a recorder, named as the handler in the
+  // scratch mimeapps.list. Gives the file it writes.
   QString InstallMagnetHandler();
   QString ReadWhenWritten(const QString& path);
 
-  SiteLog log_;
-  std::mutex mutex_;
-  std::unique_ptr<LoopbackServer> site_;
   std::unique_ptr<QTemporaryDir> scratch_;
-  CurlTransport transport_;
-  std::unique_ptr<MainWindow> window_;
-  std::unique_ptr<AppState> state_;
-  std::unique_ptr<Commands> commands_;
 };
 
 void DesktopUseTest::init() {
-  log_ = {};
-  site_ = std::make_unique<LoopbackServer>(DemoSite(&log_, &mutex_));
+  StartSite();
   scratch_ = std::make_unique<QTemporaryDir>();
   // xdg-open and xdg-mime see only the scratch directories.
   qunsetenv("XDG_CURRENT_DESKTOP");
@@ -72,32 +67,18 @@ void DesktopUseTest::init() {
   QDir().mkpath(scratch_->filePath("data/applications"));
   QDir().mkpath(scratch_->filePath("config"));
   InstallWindowEventPump();
-  ProgramSettings settings;
-  settings.search.siteHost = Text::FromBytes("127.0.0.1:" + std::to_string(site_->port()));
-  settings.siteIsDefault = false;
-  Start(settings);
+  Start(SiteSettings());
 }
 
+// Keys go to the active window; bare Xvfb activates none by itself.
 void DesktopUseTest::Start(ProgramSettings settings) {
-  commands_.reset();
-  window_.reset();
-  if (state_) ExitRoutine(*state_);
-  state_ = std::make_unique<AppState>();
-  ConstructGlobals(*state_);
-  window_ = std::make_unique<MainWindow>();
-  commands_ = std::make_unique<Commands>(*window_, *state_, transport_, std::move(settings));
-  window_->show();
+  OpenWindow(std::move(settings));
   window_->activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(window_.get()));
 }
 
 void DesktopUseTest::cleanup() {
-  commands_.reset();
-  window_.reset();
-  ExitRoutine(*state_);
-  state_.reset();
-  SetProcessEventsHook(nullptr);
-  site_.reset();
+  CloseAll();
   scratch_.reset();
 }
 
@@ -110,14 +91,21 @@ QString DesktopUseTest::Status() const {
   return Child<QStatusBar>(*window_, "状态条1")->findChild<QLabel*>()->text();
 }
 
-QString DesktopUseTest::InstallMagnetHandler() {
-  const QString script = scratch_->filePath("handler.sh"), out = scratch_->filePath("opened");
+QString DesktopUseTest::WriteRecorder(const QString& name, const QString& out) {
+  const QString script = scratch_->filePath(name);
+  const QByteArray target = QFile::encodeName(out);
   QFile file(script);
   file.open(QIODevice::WriteOnly);
-  file.write("#!/bin/sh\nprintf '%s' \"$1\" > \"" + QFile::encodeName(out) + ".part\" && mv \"" +
-             QFile::encodeName(out) + ".part\" \"" + QFile::encodeName(out) + "\"\n");
+  file.write("#!/bin/sh\nprintf '%s|' \"$@\" > \"" + target + ".part\" && mv \"" + target +
+             ".part\" \"" + target + "\"\n");
   file.close();
   file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  return script;
+}
+
+QString DesktopUseTest::InstallMagnetHandler() {
+  const QString out = scratch_->filePath("opened");
+  const QString script = WriteRecorder("handler.sh", out);
   QFile entry(scratch_->filePath("data/applications/test-magnet.desktop"));
   entry.open(QIODevice::WriteOnly);
   entry.write("[Desktop Entry]\nType=Application\nName=Test\nExec=" + QFile::encodeName(script) +
@@ -213,7 +201,7 @@ void DesktopUseTest::doubleClickHandsTheLinkToTheDesktopsHandler() {
   QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, cell);
   QTest::mouseDClick(List()->viewport(), Qt::LeftButton, {}, cell);
   QCOMPARE(List()->currentRow(), 2);
-  QCOMPARE(ReadWhenWritten(opened), List()->item(2, 2)->text());
+  QCOMPARE(ReadWhenWritten(opened), List()->item(2, 2)->text() + "|");
 }
 
 void DesktopUseTest::withoutAHandlerTheLinkIsCopied() {
@@ -231,15 +219,9 @@ void DesktopUseTest::withoutAHandlerTheLinkIsCopied() {
 void DesktopUseTest::openCommandRunsWithoutAShell() {
   // Every word is an argument as written: a ';' or '$' in the command reaches the
   // program, and no shell runs a second command.
-  const QString out = scratch_->filePath("args"), script = scratch_->filePath("client.sh");
-  QFile file(script);
-  file.open(QIODevice::WriteOnly);
-  file.write("#!/bin/sh\nprintf '%s|' \"$@\" > \"" + QFile::encodeName(out) + ".part\" && mv \"" +
-             QFile::encodeName(out) + ".part\" \"" + QFile::encodeName(out) + "\"\n");
-  file.close();
-  file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  ProgramSettings settings;
-  settings.search.siteHost = Text::FromBytes("127.0.0.1:" + std::to_string(site_->port()));
+  const QString out = scratch_->filePath("args");
+  const QString script = WriteRecorder("client.sh", out);
+  ProgramSettings settings = SiteSettings();
   settings.openCommand = script.toStdString() + " --add %u ; $HOME";
   Start(settings);
   Search("电影");

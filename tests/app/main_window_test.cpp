@@ -30,7 +30,7 @@ namespace mlf {
 using testing_support::Connection;
 using testing_support::LoopbackServer;
 
-class MainWindowTest : public QObject {
+class MainWindowTest : public WindowTestBase {
   Q_OBJECT
 
  private slots:
@@ -56,36 +56,16 @@ class MainWindowTest : public QObject {
   void Search(const char* keyword);
   QPoint RowPoint(int row) const;
   void RightClickAt(QPoint viewportPoint);
-
-  SiteLog log_;
-  std::mutex mutex_;
-  std::unique_ptr<LoopbackServer> site_;
-  CurlTransport transport_;
-  std::unique_ptr<MainWindow> window_;
-  std::unique_ptr<AppState> state_;
-  std::unique_ptr<Commands> commands_;
 };
 
 void MainWindowTest::init() {
-  log_ = {};
-  site_ = std::make_unique<LoopbackServer>(DemoSite(&log_, &mutex_));
+  StartSite();
   SetProcessEventsHook([] { QCoreApplication::processEvents(); });
-  state_ = std::make_unique<AppState>();
-  ConstructGlobals(*state_);
-  window_ = std::make_unique<MainWindow>();
-  ProgramSettings settings;
-  settings.search.siteHost = Text::FromBytes("127.0.0.1:" + std::to_string(site_->port()));
-  commands_ = std::make_unique<Commands>(*window_, *state_, transport_, settings);
-  window_->show();
-  QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+  OpenWindow(SiteSettings());
 }
 
 void MainWindowTest::cleanup() {
-  commands_.reset();
-  window_.reset();
-  ExitRoutine(*state_);
-  SetProcessEventsHook(nullptr);
-  site_.reset();
+  CloseAll();
 }
 
 void MainWindowTest::Search(const char* keyword) {

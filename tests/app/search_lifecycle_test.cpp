@@ -23,7 +23,7 @@
 
 namespace mlf {
 
-class SearchLifecycleTest : public QObject {
+class SearchLifecycleTest : public WindowTestBase {
   Q_OBJECT
 
  private slots:
@@ -44,36 +44,16 @@ class SearchLifecycleTest : public QObject {
   QString Status() const;
   // Presses Escape in the window `afterMs` into the search that is about to start.
   void EscapeAfter(int afterMs);
-
-  SiteLog log_;
-  std::mutex mutex_;
-  std::unique_ptr<LoopbackServer> site_;
-  CurlTransport transport_;
-  std::unique_ptr<MainWindow> window_;
-  std::unique_ptr<AppState> state_;
-  std::unique_ptr<Commands> commands_;
 };
 
 void SearchLifecycleTest::init() {
-  log_ = {};
-  site_ = std::make_unique<LoopbackServer>(DemoSite(&log_, &mutex_));
+  StartSite();
   InstallWindowEventPump();
-  state_ = std::make_unique<AppState>();
-  ConstructGlobals(*state_);
-  window_ = std::make_unique<MainWindow>();
-  ProgramSettings settings;
-  settings.search.siteHost = Text::FromBytes("127.0.0.1:" + std::to_string(site_->port()));
-  commands_ = std::make_unique<Commands>(*window_, *state_, transport_, settings);
-  window_->show();
-  QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+  OpenWindow(SiteSettings());
 }
 
 void SearchLifecycleTest::cleanup() {
-  commands_.reset();
-  window_.reset();
-  ExitRoutine(*state_);
-  SetProcessEventsHook(nullptr);
-  site_.reset();
+  CloseAll();
 }
 
 void SearchLifecycleTest::Type(const char* keyword) {

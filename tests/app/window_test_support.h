@@ -15,8 +15,15 @@
 #include <thread>
 #include <vector>
 
+#include <QtTest>
+
+#include "app/commands.h"
+#include "app/main_window.h"
+#include "config/settings.h"
 #include "demo_pages.h"
+#include "event_pump/event_pump.h"
 #include "support/loopback_server.h"
+#include "web/curl_transport.h"
 
 namespace mlf {
 
@@ -122,6 +129,52 @@ struct MessageBoxWatch {
       box->button(QMessageBox::Ok)->click();
     });
   }
+};
+
+// What each window suite starts from: the site on loopback, and the program state, the
+// window and its commands searching it through libcurl.
+class WindowTestBase : public QObject {
+ protected:
+  void StartSite() {
+    log_ = {};
+    site_ = std::make_unique<LoopbackServer>(DemoSite(&log_, &mutex_));
+  }
+  // Settings that point at the site.
+  ProgramSettings SiteSettings() const {
+    ProgramSettings settings;
+    settings.search.siteHost = Text::FromBytes("127.0.0.1:" + std::to_string(site_->port()));
+    settings.siteIsDefault = false;
+    return settings;
+  }
+  // A fresh state, window and commands, the window shown.
+  void OpenWindow(ProgramSettings settings) {
+    CloseWindow();
+    state_ = std::make_unique<AppState>();
+    ConstructGlobals(*state_);
+    window_ = std::make_unique<MainWindow>();
+    commands_ = std::make_unique<Commands>(*window_, *state_, transport_, std::move(settings));
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+  }
+  void CloseWindow() {
+    commands_.reset();
+    window_.reset();
+    if (state_) ExitRoutine(*state_);
+    state_.reset();
+  }
+  void CloseAll() {
+    CloseWindow();
+    SetProcessEventsHook(nullptr);
+    site_.reset();
+  }
+
+  SiteLog log_;
+  std::mutex mutex_;
+  std::unique_ptr<LoopbackServer> site_;
+  CurlTransport transport_;
+  std::unique_ptr<MainWindow> window_;
+  std::unique_ptr<AppState> state_;
+  std::unique_ptr<Commands> commands_;
 };
 
 }  // namespace mlf

@@ -13,6 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::u16string units = ToUtf16(text.view());
   fuzz::Check(units == testing_support::ReferenceDecode(text.view()),
               "the fast decoder agrees with the converter");
+  fuzz::Check(TextToUtf8(text) == Utf16ToUtf8(units), "UTF-8 from the table agrees too");
 
   // One round trip settles a text: the second gives the first back.
   Text once = WideToAnsi(AnsiToWide(text));

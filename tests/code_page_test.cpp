@@ -84,6 +84,10 @@ TEST(CodePage, AsciiFastPathDecodesLikeTheWholeConverter) {
     }
     ASSERT_EQ(ToUtf16(bytes), testing_support::ReferenceDecode(bytes))
         << testing::PrintToString(bytes);
+    // The terminal's and JSON's UTF-8 comes straight from the table: the same characters.
+    ASSERT_EQ(TextToUtf8(Text::FromBytes(bytes)),
+              Utf16ToUtf8(testing_support::ReferenceDecode(Text::FromBytes(bytes).bytes())))
+        << testing::PrintToString(bytes);
   }
 }
 

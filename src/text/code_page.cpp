@@ -394,8 +394,49 @@ Text TextFromUtf8(std::string_view utf8) {
   return FromUtf16(Utf8ToUtf16(utf8));
 }
 
+namespace {
+
+void AppendUtf8(std::string& out, char16_t unit) {
+  if (unit < 0x80) {
+    out += static_cast<char>(unit);
+  } else if (unit < 0x800) {
+    out += static_cast<char>(0xC0 | (unit >> 6));
+    out += static_cast<char>(0x80 | (unit & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (unit >> 12));
+    out += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (unit & 0x3F));
+  }
+}
+
+}  // namespace
+
 std::string TextToUtf8(const Text& text) {
-  return Utf16ToUtf8(ToUtf16(text.view()));
+  // Straight from the decoding table, a character at a time; from the first character
+  // the table does not hold (or a surrogate), through UTF-16 and the converter.
+  const DecodeTable& table = CachedDecodeTable();
+  std::string_view gbk = text.view();
+  std::string out;
+  out.reserve(gbk.size() + gbk.size() / 2);
+  for (std::size_t i = 0; i < gbk.size();) {
+    const auto lead = static_cast<unsigned char>(gbk[i]);
+    if (lead < 0x80) {
+      out += static_cast<char>(lead);
+      ++i;
+      continue;
+    }
+    const bool single = CharacterBytes(lead) == 1;
+    char16_t unit = single               ? table.Single(lead)
+                    : i + 1 < gbk.size() ? table.Pair(lead, static_cast<unsigned char>(gbk[i + 1]))
+                                         : 0;
+    if (unit == 0 || U16_IS_SURROGATE(unit)) {
+      out += Utf16ToUtf8(ToUtf16(gbk.substr(i)));
+      break;
+    }
+    AppendUtf8(out, unit);
+    i += single ? 1 : 2;
+  }
+  return out;
 }
 
 }  // namespace mlf

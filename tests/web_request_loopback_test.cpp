@@ -251,7 +251,7 @@ TEST(WebRequestOverCurl, ARedirectLegSendsOneCookieLine) {
   options.cookies = "a=1; sid=old"_t;
   EXPECT_EQ(FetchTimed(options).page, "end"_t);
   ASSERT_EQ(server.Requests().size(), 2u);
-  const std::string& redirected = server.Requests()[1];
+  const std::string redirected = server.Requests()[1];
   // The caller's items with the cookies the server set, each name once, the server's
   // value winning, in one line.
   EXPECT_NE(redirected.find("\r\nCookie: a=1; sid=new; lang=zh\r\n"), std::string::npos)

@@ -224,21 +224,31 @@ std::u16string ToUtf16(std::string_view gbk) {
   // at a byte of 0x80 or more are read through the converter's own mapping. Such a
   // stretch is taken a character at a time (lead byte and the byte after it, or the
   // single bytes 80 and FF) and ends before an ASCII byte that starts a character, so it
-  // starts and stops at the same character boundaries as on the whole text.
+  // starts and stops at the same character boundaries as on the whole text. Units go
+  // through a small block on the stack, so the result is written once, not zero-filled
+  // first.
   const DecodeTable& table = CachedDecodeTable();
   std::u16string out;
   out.reserve(gbk.size());
   PrepareLargeBuffer(out.data(), gbk.size() * sizeof(char16_t));
-  out.resize(gbk.size());
-  std::size_t written = 0, i = 0, n = gbk.size();
+  constexpr std::size_t kBlock = 4096;
+  char16_t block[kBlock];
+  std::size_t used = 0, i = 0, n = gbk.size();
+  auto flush_when_short_of = [&](std::size_t room) {
+    if (used + room > kBlock) {
+      out.append(block, used);
+      used = 0;
+    }
+  };
   auto byte = [&](std::size_t k) { return static_cast<unsigned char>(gbk[k]); };
   while (i < n) {
-    if (i + 16 <= n && WidenAscii16(gbk.data() + i, out.data() + written)) {
-      written += 16, i += 16;
+    flush_when_short_of(16);
+    if (i + 16 <= n && WidenAscii16(gbk.data() + i, block + used)) {
+      used += 16, i += 16;
       continue;
     }
     if (byte(i) < 0x80) {
-      out[written++] = byte(i++);
+      block[used++] = byte(i++);
       continue;
     }
     std::size_t end = i;
@@ -248,15 +258,20 @@ std::u16string ToUtf16(std::string_view gbk) {
                       : i + 1 < end                ? table.Pair(byte(i), byte(i + 1))
                                                    : 0;
       if (unit == 0) {  // invalid or unmapped: the converter decides, from here on
-        written += DecodeThroughIcu(gbk.substr(i, end - i), out.data() + written);
+        out.append(block, used);
+        used = 0;
+        std::u16string rest(end - i, u'\0');
+        rest.resize(DecodeThroughIcu(gbk.substr(i, end - i), rest.data()));
+        out += rest;
         break;
       }
-      out[written++] = unit;
+      flush_when_short_of(1);
+      block[used++] = unit;
       i += CharacterBytes(byte(i));
     }
     i = end;
   }
-  out.resize(written);
+  out.append(block, used);
   return out;
 }
 

@@ -336,7 +336,11 @@ void MainWindow::PopUpMenu(const QPoint& screenPosition) {
 }
 
 void MainWindow::SetStatusText(const Text& text) {
-  status_part_->setText(ToQString(text));
+  // The part is 300 pixels wide; a longer text (a reason, a settings line) is read whole
+  // in the tooltip.
+  const QString shown = ToQString(text);
+  status_part_->setText(shown);
+  status_part_->setToolTip(shown);
 }
 
 }  // namespace mlf

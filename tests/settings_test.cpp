@@ -26,7 +26,7 @@ class SettingsFile : public testing::Test {
   std::string path_;
 };
 
-TEST(SettingsFilePath, FollowsTheBaseDirectorySpecification) {
+TEST(SettingsFilePath, UnderXdgConfigHomeElseHome) {
   EXPECT_EQ(SettingsFilePath("/x/cfg", "/home/me"), "/x/cfg/milianfang/milianfang.conf");
   EXPECT_EQ(SettingsFilePath("", "/home/me"), "/home/me/.config/milianfang/milianfang.conf");
   EXPECT_EQ(SettingsFilePath(nullptr, "/home/me"), "/home/me/.config/milianfang/milianfang.conf");

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "scrape/search_site.h"
+#include "text/ascii.h"
 #include "text/code_page.h"
 
 namespace mlf {
@@ -14,12 +15,6 @@ namespace mlf {
 namespace {
 
 constexpr int kLongestTimeoutSeconds = 24 * 60 * 60;
-
-std::string Trim(std::string_view s) {
-  std::size_t begin = s.find_first_not_of(" \t\r\n"), end = s.find_last_not_of(" \t\r\n");
-  return begin == std::string_view::npos ? std::string{}
-                                         : std::string(s.substr(begin, end - begin + 1));
-}
 
 std::optional<int> WholeNumber(std::string_view text, int lowest, int highest) {
   int value = 0;
@@ -48,7 +43,7 @@ char* ReadLine(char* buffer, int size, void* stream) {
   std::string line;
   if (!std::getline(r.lines, line)) return nullptr;
   ++r.lineNumber;
-  std::string content = Trim(line);
+  std::string content(TrimAsciiSpace(line));
   bool blank_or_comment = content.empty() || content[0] == ';' || content[0] == '#';
   bool section = !content.empty() && content[0] == '[';
   bool continuation = !line.empty() && (line[0] == ' ' || line[0] == '\t');

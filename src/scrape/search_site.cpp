@@ -44,8 +44,12 @@ const Text& PageCountMarker() {
   return marker;
 }
 
+double ExtractPageClaim(const Text& pageText, const Text& marker) {
+  return ToNumber(TextBetween(pageText, marker, ","_t));
+}
+
 int ExtractPageField(const Text& pageText, const Text& marker) {
-  return ToInteger(ToNumber(TextBetween(pageText, marker, ","_t)));
+  return ToInteger(ExtractPageClaim(pageText, marker));
 }
 
 }  // namespace mlf

@@ -16,6 +16,9 @@ Text BuildQueryAddress(const Text& siteHost, const Text& keyword, int page);
 
 // The number after `marker` up to the next ","; 0 when there is none.
 int ExtractPageField(const Text& pageText, const Text& marker);
+// The same number as the page writes it, before it becomes a whole one (it may be huge,
+// NaN or infinite).
+double ExtractPageClaim(const Text& pageText, const Text& marker);
 
 // "totalPages:", the field that holds the site's page count.
 const Text& PageCountMarker();

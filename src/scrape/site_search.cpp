@@ -14,10 +14,9 @@ namespace mlf {
 PageReading ReadResultPage(const Text& pageText, PatternMatcher& matcher, bool withPageCount) {
   PageReading reading;
   if (withPageCount) {
-    // As ExtractPageField reads it, and the number before it becomes a whole one.
-    const double claim = ToNumber(TextBetween(pageText, PageCountMarker(), ","_t));
+    const double claim = ExtractPageClaim(pageText, PageCountMarker());
     reading.claimedPages = claim;
-    reading.totalPages = ToInteger(claim);
+    reading.totalPages = ToInteger(claim);  // as ExtractPageField gives it
     reading.pageListLength =
         std::isfinite(claim) && claim >= 1
             ? ToInteger(std::min(claim, static_cast<double>(kMaxPageListEntries)))

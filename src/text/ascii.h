@@ -27,6 +27,19 @@ inline std::string AsciiLower(std::string_view s) {
   return lower;
 }
 
+// Without blanks, tabs, CRs and LFs at either end.
+inline std::string_view TrimAsciiSpace(std::string_view s) {
+  std::size_t begin = s.find_first_not_of(" \t\r\n");
+  if (begin == std::string_view::npos) return {};
+  return s.substr(begin, s.find_last_not_of(" \t\r\n") - begin + 1);
+}
+
+// Without the CRs and LFs that end it.
+inline std::string_view WithoutLineEnd(std::string_view line) {
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  return line;
+}
+
 // "%XX" with upper-case hex digits.
 inline void AppendPercentEncoded(std::string& out, unsigned char byte) {
   static constexpr char kUpperHex[] = "0123456789ABCDEF";

@@ -16,9 +16,7 @@ Text Text::FromBytes(std::string_view bytes) {
 Text Text::TakeBytes(std::string&& bytes) {
   Text t;
   t.bytes_ = std::move(bytes);
-  t.bytes_.resize(std::string_view(t.bytes_).find('\0') == std::string_view::npos
-                      ? t.bytes_.size()
-                      : std::string_view(t.bytes_).find('\0'));
+  if (std::size_t zero = t.bytes_.find('\0'); zero != std::string::npos) t.bytes_.resize(zero);
   return t;
 }
 

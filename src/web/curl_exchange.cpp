@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "text/ascii.h"
 #include "text/code_page.h"
 #include "web/curl_library.h"
 #include "web/http_address.h"
@@ -68,7 +69,7 @@ void MarkSentWhenComplete(CurlExchange::Leg& leg) {
 // Adds a header line to a block: a status line starts it afresh, every line ends in CR LF.
 // Header bytes are read as the program's code page, so GBK values come back unchanged.
 void AddHeaderLine(std::u16string& block, std::string_view line) {
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  line = WithoutLineEnd(line);
   if (line.substr(0, 5) == "HTTP/") block.clear();
   block += ToUtf16(line);
   block += u"\r\n";
@@ -99,7 +100,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   std::string_view line(data, size * count);
   Touch(leg);
   if (leg.headersDone) return line.size();  // trailers
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  line = WithoutLineEnd(line);
   if (line.substr(0, 5) == "HTTP/") {
     std::size_t blank = line.find(' ');
     leg.status = blank == std::string_view::npos

@@ -10,12 +10,6 @@ namespace mlf {
 
 namespace {
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
 bool Applies(const KeptCookie& c, std::string_view host, std::string_view path, bool secure) {
   const std::string lower_host = AsciiLower(host), domain = AsciiLower(c.domain);
   bool domain_ok =
@@ -62,10 +56,11 @@ std::string MergedCookieLine(std::string_view callerLine, const std::vector<Kept
   if (!value.empty()) value.remove_prefix(1);
   while (!value.empty()) {
     std::size_t end = std::min(value.find(';'), value.size());
-    std::string_view item = Trim(value.substr(0, end));
+    std::string_view item = TrimAsciiSpace(value.substr(0, end));
     value.remove_prefix(std::min(end + 1, value.size()));
     if (item.empty()) continue;
-    items.emplace_back(std::string(Trim(item.substr(0, item.find('=')))), std::string(item));
+    items.emplace_back(std::string(TrimAsciiSpace(item.substr(0, item.find('=')))),
+                       std::string(item));
   }
   for (const KeptCookie& c : kept) {
     if (!Applies(c, host, path, secure)) continue;

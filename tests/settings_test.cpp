@@ -20,7 +20,12 @@ class SettingsFile : public testing::Test {
     path_ = (dir_ / "milianfang.conf").string();
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
-  void Write(const std::string& content) { std::ofstream(path_, std::ios::binary) << content; }
+  // As a user keeps a file with a password: readable by its owner alone.
+  void Write(const std::string& content) {
+    std::ofstream(path_, std::ios::binary) << content;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_read |
+                                            std::filesystem::perms::owner_write);
+  }
 
   std::filesystem::path dir_;
   std::string path_;

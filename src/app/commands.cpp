@@ -5,15 +5,18 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <algorithm>
 #include <cmath>
 
 #include "app/magnet_hand_off.h"
 #include "app/qt_text.h"
 #include "event_pump/event_pump.h"
 #include "scrape/result_columns.h"
+#include "scrape/magnet_link.h"
 #include "scrape/result_extraction.h"
 #include "text/text_numbers.h"
 #include "text/text_ops.h"
+#include "text/visible_text.h"
 
 namespace mlf {
 
@@ -41,11 +44,27 @@ Text ProgressText(const TransferProgress& progress) {
   return {};
 }
 
+// Why a row's link is not handed on, or empty when it may be.
+Text LinkFaultText(MagnetLinkFault fault) {
+  switch (fault) {
+    case MagnetLinkFault::kNone:
+      return {};
+    case MagnetLinkFault::kNotMagnet:
+      return T("这一行没有磁力链接。");
+    case MagnetLinkFault::kUnprintable:
+      return T("这一行的磁力链接含有空白、控制字符或非 ASCII 字符，没有使用。");
+    case MagnetLinkFault::kTooLong:
+      return T("这一行的磁力链接过长，没有使用。");
+  }
+  return {};
+}
+
 }  // namespace
 
 void ShowInformation(const Text& message) {
-  QMessageBox box(QMessageBox::Information, QString::fromUtf8("提示"), ToQString(message),
-                  QMessageBox::Ok);
+  QMessageBox box(QMessageBox::Information, QString::fromUtf8("提示"),
+                  ToQString(VisibleText(message)), QMessageBox::Ok);
+  box.setTextFormat(Qt::PlainText);
   box.setWindowModality(Qt::ApplicationModal);
   box.exec();
 }
@@ -107,7 +126,8 @@ void Commands::SearchPage() {
 
   window_.DeleteAllRows();
   const int n = outcome.reading.rowCount;
-  for (int i = 1; i <= n; ++i) {
+  const int listed = std::min(n, kMaxListedRows);
+  for (int i = 1; i <= listed; ++i) {
     AppendResultRow(ResultRowAt(*state_.ResultMatcher, i));
     ProcessEvents();
   }
@@ -191,7 +211,9 @@ void Commands::ShowStatus(const ResponseOutputs& response, int rows, bool unders
   if (std::isfinite(claimed_pages_) && claimed_pages_ >= 1) {
     status = Concat(status, T("，共 "), ToText(claimed_pages_), T(" 页"));
   }
-  window_.SetStatusText(Concat(status, T("，"), ToText(rows), T(" 条结果")));
+  status = Concat(status, T("，"), ToText(rows), T(" 条结果"));
+  if (rows > kMaxListedRows) status = Concat(status, T("，列出前 "), ToText(kMaxListedRows), T(" 条"));
+  window_.SetStatusText(status);
 }
 
 void Commands::SearchFrom(int page) {
@@ -229,6 +251,10 @@ void Commands::ShowRowMenu() {
 void Commands::CopyMagnetLink() {
   int r = window_.CurrentRow();
   Text link = r == -1 ? Text{} : window_.CellText(r, kMagnetLinkColumn);
+  if (Text fault = LinkFaultText(CheckMagnetLink(link)); !fault.empty()) {
+    ShowInformation(fault);
+    return;
+  }
   QClipboard* clipboard = QGuiApplication::clipboard();
   if (clipboard == nullptr) return;
   clipboard->setText(ToQString(link), QClipboard::Clipboard);
@@ -241,24 +267,35 @@ void Commands::CopySelectedLink() {
 
 void Commands::CopyAllMagnetLinks() {
   QStringList links;
+  int skipped = 0;
   for (int r = 0; r < window_.RowCount(); ++r) {
     Text link = window_.CellText(r, kMagnetLinkColumn);
-    if (!link.empty()) links << ToQString(link);
+    if (link.empty()) continue;
+    if (CheckMagnetLink(link) == MagnetLinkFault::kNone) {
+      links << ToQString(link);
+    } else {
+      ++skipped;
+    }
   }
   QClipboard* clipboard = QGuiApplication::clipboard();
   if (clipboard == nullptr) return;
   clipboard->setText(links.join('\n'), QClipboard::Clipboard);
-  ShowInformation(Concat(T("已复制 "), ToText(static_cast<int>(links.size())), T(" 个磁力链接")));
+  Text said = Concat(T("已复制 "), ToText(static_cast<int>(links.size())), T(" 个磁力链接"));
+  if (skipped > 0) {
+    said = Concat(said, T("，跳过 "), ToText(skipped), T(" 个含有空白、控制字符或过长的链接"));
+  }
+  ShowInformation(said);
 }
 
 void Commands::OpenMagnetLink() {
   int r = window_.CurrentRow();
   if (!window_.RowSelected(r)) return;
-  const QString link = ToQString(window_.CellText(r, kMagnetLinkColumn));
-  if (!link.startsWith(QStringLiteral("magnet:?"))) {
-    ShowInformation(T("这一行没有磁力链接。"));
+  const Text cell = window_.CellText(r, kMagnetLinkColumn);
+  if (Text fault = LinkFaultText(CheckMagnetLink(cell)); !fault.empty()) {
+    ShowInformation(fault);
     return;
   }
+  const QString link = ToQString(cell);
   if (HandOffMagnetLink(link, settings_.openCommand)) return;
   if (QClipboard* clipboard = QGuiApplication::clipboard()) {
     clipboard->setText(link, QClipboard::Clipboard);

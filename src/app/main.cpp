@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
   mlf::SetFatalErrorReporter([](const mlf::Text& message) {
     QMessageBox box(QMessageBox::Critical, QString::fromUtf8("错误"), mlf::ToQString(message),
                     QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
     box.exec();
   });
   mlf::InstallWindowEventPump();

@@ -19,6 +19,7 @@
 
 #include "app/magnet_icon.h"
 #include "app/qt_text.h"
+#include "text/visible_text.h"
 
 namespace mlf {
 
@@ -26,6 +27,13 @@ namespace {
 
 // The client area that holds every control and the status bar.
 constexpr QSize kClientSize{583, 471};
+
+// Where a cell keeps the text it was given (GBK bytes); it shows a visible form of it.
+constexpr int kCellTextRole = Qt::UserRole;
+// As much of a cell or of the status text as the window shows: a page or a server can
+// hand over megabytes.
+constexpr std::size_t kMaxShownCellBytes = 2048;
+constexpr std::size_t kMaxStatusBytes = 1024;
 
 QString Utf8(const char* text) {
   return QString::fromUtf8(text);
@@ -116,6 +124,7 @@ void MainWindow::MakeStatusBar() {
   status_bar_ = Place(new QStatusBar(this), kStatusBar);
   status_bar_->setSizeGripEnabled(false);
   status_part_ = new QLabel(status_bar_);
+  status_part_->setTextFormat(Qt::PlainText);  // it shows a server's words, never markup
   status_part_->setFixedWidth(300);
   status_bar_->addWidget(status_part_);
   int bar_height = status_bar_->sizeHint().height();
@@ -308,13 +317,19 @@ int MainWindow::AppendRow(const Text& firstCell) {
   return row;
 }
 
+// The cell shows the text with its controls as escapes and a long one cut; the text
+// itself is kept beside it for the commands.
 void MainWindow::SetCell(int row, int column, const Text& text) {
-  if (QTableWidgetItem* item = result_list_->item(row, column)) item->setText(ToQString(text));
+  QTableWidgetItem* item = result_list_->item(row, column);
+  if (item == nullptr) return;
+  item->setText(ToQString(VisibleText(text, kMaxShownCellBytes)));
+  item->setData(kCellTextRole, QByteArray::fromStdString(text.bytes()));
 }
 
 Text MainWindow::CellText(int row, int column) const {
   QTableWidgetItem* item = result_list_->item(row, column);
-  return item != nullptr ? FromQString(item->text()) : Text{};
+  return item != nullptr ? Text::FromBytes(item->data(kCellTextRole).toByteArray().toStdString())
+                         : Text{};
 }
 
 int MainWindow::CurrentRow() const {
@@ -337,10 +352,11 @@ void MainWindow::PopUpMenu(const QPoint& screenPosition) {
 
 void MainWindow::SetStatusText(const Text& text) {
   // The part is 300 pixels wide; a longer text (a reason, a settings line) is read whole
-  // in the tooltip.
-  const QString shown = ToQString(text);
+  // in the tooltip, which is escaped: Qt takes a tooltip that looks like markup for markup.
+  const QString shown = ToQString(VisibleText(text, kMaxStatusBytes));
   status_part_->setText(shown);
-  status_part_->setToolTip(shown);
+  status_part_->setToolTip(QStringLiteral("<p style='white-space:pre-wrap'>") +
+                           shown.toHtmlEscaped() + QStringLiteral("</p>"));
 }
 
 }  // namespace mlf

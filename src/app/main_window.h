@@ -40,11 +40,14 @@ class MainWindow : public QWidget {
   void DeleteAllRows();
   int RowCount() const;
   int AppendRow(const Text& firstCell);  // gives the new row's index
+  // A cell shows its text as plain text, controls as escapes, a long one cut; CellText
+  // gives the text as it was set.
   void SetCell(int row, int column, const Text& text);
   Text CellText(int row, int column) const;  // empty for a row that does not exist
   int CurrentRow() const;                    // the first selected row, -1 when none is
   bool RowSelected(int row) const;
   void PopUpMenu(const QPoint& screenPosition);  // returns when the menu has closed
+  // Plain text, controls as escapes, a long one cut; the tooltip shows all of it.
   void SetStatusText(const Text& text);
 
  signals:

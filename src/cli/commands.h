@@ -25,6 +25,13 @@ struct SettingsSource {
 // Searches go where the settings say, unless --site, --proxy or --timeout say otherwise.
 void AddSearchCommand(CLI::App& app, int& exitCode, const SettingsSource& source);
 
+// One line on stderr: "milianfang-cli: " and `utf8`, its controls shown as escapes and
+// cut at a length a terminal line can hold, so that nothing from outside acts there.
+void PrintError(std::string_view utf8);
+
+// Whether everything written to stdout went out; says so on stderr when not.
+bool StdoutWritten();
+
 // Says on stderr when a page was not understood (its layout may have changed).
 void WarnWhenNotUnderstood(const PageReading& reading);
 

@@ -1,24 +1,53 @@
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 
 #include "cli/commands.h"
 #include "text/code_page.h"
+#include "text/visible_text.h"
 
 namespace mlf {
 
+namespace {
+
+// An error line holds a message and what it is about, never a page.
+constexpr std::size_t kMaxErrorLineBytes = 1000;
+// A client's reason can repeat a server's words (a redirect's address).
+constexpr std::size_t kMaxReasonBytes = 300;
+
+}  // namespace
+
+void PrintError(std::string_view utf8) {
+  std::cerr << "milianfang-cli: " << VisibleUtf8(utf8, kMaxErrorLineBytes) << '\n';
+}
+
+bool StdoutWritten() {
+  std::cout.flush();
+  errno = 0;
+  const bool flushed = std::fflush(stdout) == 0;
+  const int error = errno;
+  if (flushed && !std::ferror(stdout) && std::cout.good()) return true;
+  PrintError(std::string("cannot write to standard output") +
+             (error != 0 ? std::string(": ") + std::strerror(error) : std::string{}));
+  return false;
+}
+
 void WarnWhenNotUnderstood(const PageReading& reading) {
-  if (!reading.understood) std::cerr << "milianfang-cli: " << kLayoutWarningUtf8 << '\n';
+  if (!reading.understood) PrintError(kLayoutWarningUtf8);
 }
 
 bool ReportFetchFailure(const ResponseOutputs& outputs) {
   if (!outputs.failure && outputs.httpStatus != 0) return false;
-  std::cerr << "milianfang-cli: ";
   if (!outputs.failure) {
-    std::cerr << "no response headers\n";
+    PrintError("no response headers");
     return true;
   }
-  std::cerr << TextToUtf8(outputs.statusText);
-  if (!outputs.failureReason.empty()) std::cerr << " (" << TextToUtf8(outputs.failureReason) << ')';
-  std::cerr << '\n';
+  std::string line = TextToUtf8(outputs.statusText);
+  if (!outputs.failureReason.empty()) {
+    line += " (" + TextToUtf8(VisibleText(outputs.failureReason, kMaxReasonBytes)) + ')';
+  }
+  PrintError(line);
   return true;
 }
 

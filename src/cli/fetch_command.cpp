@@ -1,11 +1,15 @@
 // milianfang-cli fetch [options] URL: one web request with exactly the given options.
+#include <unistd.h>
+
 #include <iostream>
 #include <optional>
 
 #include "cli/base64.h"
 #include "cli/commands.h"
 #include "cli/json_output.h"
+#include "text/ascii.h"
 #include "text/code_page.h"
+#include "text/visible_text.h"
 #include "web/web_request.h"
 
 namespace mlf {
@@ -37,10 +41,49 @@ bool ParseMethod(const std::string& name, int& method) {
   }
 }
 
+// The first option whose value would break a line of the request head, or none. Each
+// --header is looked at alone: joined, their own CR LFs would pass for separators.
+std::optional<std::string> OptionWithLineBreak(const FetchArgs& args) {
+  const std::pair<const char*, const std::string*> named[] = {
+      {"--cookies", args.cookies ? &*args.cookies : nullptr},
+      {"--user", &args.user},
+      {"--password", &args.password},
+      {"--proxy", &args.proxy},
+      {"--proxy-user", &args.proxyUser},
+      {"--proxy-password", &args.proxyPassword},
+  };
+  for (const std::string& header : args.headers) {
+    if (HasLineBreak(header)) return "--header";
+  }
+  for (const auto& [option, value] : named) {
+    if (value != nullptr && HasLineBreak(*value)) return option;
+  }
+  return std::nullopt;
+}
+
+// The page as it came; on a terminal, with its controls shown as escapes line by line.
+void PrintPage(const std::string& utf8) {
+  if (::isatty(STDOUT_FILENO) == 0) {
+    std::cout << utf8;
+  } else {
+    std::string_view rest = utf8;
+    for (std::size_t end; (end = rest.find('\n')) != std::string_view::npos;
+         rest.remove_prefix(end + 1)) {
+      std::cout << VisibleUtf8(WithoutLineEnd(rest.substr(0, end))) << '\n';
+    }
+    std::cout << VisibleUtf8(rest);
+  }
+  if (!utf8.empty() && utf8.back() != '\n') std::cout << '\n';
+}
+
 int RunFetch(const FetchArgs& args) {
   RequestOptions options;
   if (!ParseMethod(args.method, options.method)) {
-    std::cerr << "milianfang-cli: unknown method " << args.method << '\n';
+    PrintError("unknown method " + args.method);
+    return kExitUsage;
+  }
+  if (std::optional<std::string> option = OptionWithLineBreak(args)) {
+    PrintError(*option + " must not hold a line break (CR, LF or NUL)");
     return kExitUsage;
   }
   options.url = TextFromUtf8(args.url);
@@ -72,8 +115,7 @@ int RunFetch(const FetchArgs& args) {
     json["bodyBase64"] = Base64(out.body);
     PrintJson(std::cout, json);
   } else {
-    std::cout << TextToUtf8(page);
-    if (!page.empty() && page.bytes().back() != '\n') std::cout << '\n';
+    PrintPage(TextToUtf8(page));
   }
   return failed ? kExitFailed : kExitOk;
 }

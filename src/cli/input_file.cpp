@@ -6,8 +6,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <iostream>
 
+#include "cli/commands.h"
 #include "text/large_buffer.h"
 
 namespace mlf {
@@ -15,7 +15,7 @@ namespace mlf {
 namespace {
 
 bool Refuse(const std::string& path, const char* why) {
-  std::cerr << "milianfang-cli: cannot read " << path << ": " << why << '\n';
+  PrintError("cannot read " + path + ": " + why);
   return false;
 }
 

@@ -25,8 +25,10 @@ int main(int argc, char** argv) {
   } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    std::cerr << "milianfang-cli: " << e.what() << " (see --help)\n";
+    mlf::PrintError(std::string(e.what()) + " (see --help)");
     return mlf::kExitUsage;
   }
+  // A full disk or a closed file is a failure, not a quiet success.
+  if (!mlf::StdoutWritten()) return mlf::kExitFailed;
   return exit_code;
 }

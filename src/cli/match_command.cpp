@@ -8,6 +8,7 @@
 #include "cli/json_output.h"
 #include "pattern/pattern_matcher.h"
 #include "text/code_page.h"
+#include "text/visible_text.h"
 
 namespace mlf {
 
@@ -68,7 +69,7 @@ int RunMatch(const MatchArgs& args) {
   auto line = [&](const nlohmann::ordered_json& part, const std::string& label) {
     std::cout << label;
     if (part.contains("position")) std::cout << " @" << part["position"].get<int>();
-    std::cout << ": " << part["text"].get<std::string>() << '\n';
+    std::cout << ": " << VisibleUtf8(part["text"].get<std::string>()) << '\n';
   };
   for (std::size_t i = 0; i < matches.size(); ++i) {
     line(matches[i], "[" + std::to_string(i + 1) + "]");

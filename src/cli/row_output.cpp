@@ -7,6 +7,7 @@
 #include "scrape/result_extraction.h"
 #include "text/code_page.h"
 #include "text/text_numbers.h"
+#include "text/visible_text.h"
 
 namespace mlf {
 
@@ -76,7 +77,7 @@ RowCells Cells(const PatternMatcher& matcher, int index) {
   ResultRow row = ResultRowAt(matcher, index);
   RowCells cells;
   for (const ResultColumnSpec& spec : ResultColumns()) {
-    cells[spec.column] = ResultCellText(row, spec.column, ToText(index));
+    cells[spec.column] = VisibleText(ResultCellText(row, spec.column, ToText(index)));
   }
   return cells;
 }

@@ -6,11 +6,15 @@
 #include "cli/row_output.h"
 #include "scrape/site_search.h"
 #include "text/code_page.h"
+#include "text/visible_text.h"
 #include "web/curl_transport.h"
 
 namespace mlf {
 
 namespace {
+
+// As much of a server's status line as the table's head line repeats.
+constexpr std::size_t kMaxStatusBytes = 300;
 
 struct SearchArgs {
   std::optional<std::string> site, proxy;
@@ -24,7 +28,7 @@ int RunSearch(const SearchArgs& args, const SettingsSource& source) {
   SettingOverrides overrides{args.site, args.proxy, args.timeout, source.siteEnvironment};
   ProgramSettings settings = LoadSettings(source.filePath, overrides);
   for (const std::string& problem : settings.problems) {
-    std::cerr << "milianfang-cli: " << settings.filePath << ": " << problem << '\n';
+    PrintError(settings.filePath + ": " + problem);
   }
   CurlTransport transport;
   PatternMatcher matcher;
@@ -43,7 +47,8 @@ int RunSearch(const SearchArgs& args, const SettingsSource& source) {
     members.emplace_back("statusText", JsonString(TextToUtf8(outcome.response.statusText)));
     WriteRowsJson(out, members, matcher, reading.rowCount);
   } else {
-    out << TextToUtf8(outcome.address) << "  " << TextToUtf8(outcome.response.statusText);
+    out << TextToUtf8(VisibleText(outcome.address)) << "  "
+        << TextToUtf8(VisibleText(outcome.response.statusText, kMaxStatusBytes));
     if (reading.totalPages) out << "  totalPages: " << std::to_string(*reading.totalPages);
     out << '\n';
     WriteRowTable(out, matcher, reading.rowCount);

@@ -1,20 +1,30 @@
 #include "config/settings.h"
 
+#include <fcntl.h>
 #include <ini.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
-#include <fstream>
+#include <cstring>
 #include <sstream>
 
 #include "scrape/search_site.h"
 #include "text/ascii.h"
 #include "text/code_page.h"
+#include "text/visible_text.h"
 
 namespace mlf {
 
 namespace {
 
 constexpr int kLongestTimeoutSeconds = 24 * 60 * 60;
+// More than any settings file needs; a larger one is not read.
+constexpr std::size_t kMaxSettingsFileBytes = 64 * 1024;
+// As much of a key as a problem repeats.
+constexpr std::size_t kMaxShownKeyBytes = 64;
 
 std::optional<int> WholeNumber(std::string_view text, int lowest, int highest) {
   int value = 0;
@@ -32,6 +42,7 @@ struct Reading {
   std::istringstream lines;
   int lineNumber = 0;
   ProgramSettings* settings;
+  bool hasPassword = false;
 
   void Problem(const std::string& what) {
     settings->problems.push_back("第 " + std::to_string(lineNumber) + " 行无法使用：" + what);
@@ -49,7 +60,7 @@ char* ReadLine(char* buffer, int size, void* stream) {
   bool continuation = !line.empty() && (line[0] == ' ' || line[0] == '\t');
   if (!blank_or_comment && !section && !continuation &&
       content.find_first_of("=:") == std::string::npos) {
-    r.Problem(content + "（不是“键 = 值”）");
+    r.Problem("不是“键 = 值”");
     line.clear();  // nothing of it reaches the parser
   } else if (static_cast<int>(line.size()) + 2 > size) {
     r.Problem("这一行太长");
@@ -65,7 +76,13 @@ int OnSetting(void* user, const char* /*section*/, const char* name, const char*
   auto& r = *static_cast<Reading*>(user);
   ProgramSettings& s = *r.settings;
   const std::string key = name, text = value;
-  const std::string shown = key + " = " + text;
+  // A problem names the line's key, never its value: the value may be a secret.
+  const std::string shown = VisibleUtf8(key, kMaxShownKeyBytes);
+  if (std::any_of(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+      })) {
+    return r.Problem(shown + "（值含有控制字符）"), 1;
+  }
   if (key == "site") {
     if (!IsHostAndPort(text, false)) return r.Problem(shown + "（应为 主机 或 主机:端口）"), 1;
     s.search.siteHost = TextFromUtf8(text);
@@ -77,6 +94,7 @@ int OnSetting(void* user, const char* /*section*/, const char* name, const char*
     s.search.proxyUserName = TextFromUtf8(text);
   } else if (key == "proxy_password") {
     s.search.proxyPassword = TextFromUtf8(text);
+    r.hasPassword = !text.empty();
   } else if (key == "timeout") {
     std::optional<int> seconds = WholeNumber(text, 1, kLongestTimeoutSeconds);
     if (!seconds) return r.Problem(shown + "（应为 1 到 86400 秒）"), 1;
@@ -88,6 +106,44 @@ int OnSetting(void* user, const char* /*section*/, const char* name, const char*
     r.Problem(shown + "（没有这个设置项）");
   }
   return 1;
+}
+
+// The file's bytes, when it is a regular file (a link to one is fine) of at most
+// kMaxSettingsFileBytes. A missing file is normal; anything else that cannot be read is
+// named in `problems`. Nothing here can block: a FIFO or a device is never opened.
+bool ReadSettingsFile(const std::string& path, std::string& content, mode_t& mode,
+                      std::vector<std::string>& problems) {
+  auto unusable = [&](const std::string& why) {
+    problems.push_back("文件无法使用：" + why + "，没有读取");
+    return false;
+  };
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return false;
+    return unusable(errno == ELOOP ? "符号链接成环" : std::strerror(errno));
+  }
+  if (!S_ISREG(info.st_mode)) return unusable("不是普通文件");
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return unusable(std::strerror(errno));
+  struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+  } closer{fd};
+  // The path may have changed between the two looks: what was opened is what counts.
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return unusable("不是普通文件");
+  mode = info.st_mode;
+  content.resize(kMaxSettingsFileBytes + 1);
+  std::size_t filled = 0;
+  while (filled < content.size()) {
+    ssize_t got = ::read(fd, content.data() + filled, content.size() - filled);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return unusable(std::strerror(errno));
+    if (got == 0) break;
+    filled += static_cast<std::size_t>(got);
+  }
+  if (filled > kMaxSettingsFileBytes) return unusable("大于 64 KiB");
+  content.resize(filled);
+  return true;
 }
 
 }  // namespace
@@ -107,7 +163,12 @@ std::string SettingsFilePath(const char* xdgConfigHome, const char* home) {
 bool IsHostAndPort(std::string_view text, bool portRequired) {
   std::size_t colon = text.rfind(':');
   std::string_view host = text.substr(0, colon);
-  if (host.empty() || host.find_first_of(" \t/?#@\\[]") != std::string_view::npos) return false;
+  if (host.empty() || host.find_first_of("/?#@\\[]") != std::string_view::npos ||
+      std::any_of(host.begin(), host.end(), [](char c) {
+        return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F;
+      })) {
+    return false;
+  }
   if (colon == std::string_view::npos) return !portRequired;
   return WholeNumber(text.substr(colon + 1), 1, 65535).has_value();
 }
@@ -116,12 +177,15 @@ ProgramSettings LoadSettings(const std::string& filePath, const SettingOverrides
   ProgramSettings settings;
   settings.filePath = filePath;
   settings.search.siteHost = DefaultSiteHost();
-  std::ifstream file(filePath, std::ios::binary);
-  if (file) {
-    std::ostringstream content;
-    content << file.rdbuf();
-    Reading reading{std::istringstream(content.str()), 0, &settings};
+  std::string content;
+  mode_t mode = 0;
+  if (ReadSettingsFile(filePath, content, mode, settings.problems)) {
+    Reading reading{std::istringstream(std::move(content)), 0, &settings};
     ini_parse_stream(ReadLine, &reading, OnSetting, &reading);
+    if (reading.hasPassword && (mode & (S_IRGRP | S_IROTH)) != 0) {
+      settings.problems.push_back("文件含有 proxy_password，其他用户也能读取；请运行 chmod 600 " +
+                                  filePath);
+    }
   }
   if (overrides.siteEnvironment != nullptr && *overrides.siteEnvironment != '\0') {
     settings.search.siteHost = TextFromUtf8(overrides.siteEnvironment);

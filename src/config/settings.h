@@ -29,13 +29,16 @@ struct ProgramSettings {
   std::string openCommand;  // UTF-8, as written; empty: the desktop's handler for magnet links
   bool siteIsDefault = true;
   std::string filePath;               // the settings file read (it need not exist)
-  std::vector<std::string> problems;  // each line of the file that cannot be used, UTF-8
+  // What the user should hear about the file, UTF-8: each line that cannot be used (by
+  // number and key, never its value), a file that cannot be read, a password that other
+  // users can read.
+  std::vector<std::string> problems;
 };
 
 // The settings file at `filePath` (INI lines "key = value", UTF-8; keys site, proxy,
 // proxy_user, proxy_password, timeout, open_command) under the overrides. A missing file
 // is normal; a line that cannot be used is named once in `problems` and its key keeps
-// its default. Nothing here fails.
+// its default. Only a regular file of at most 64 KiB is read. Nothing here fails.
 ProgramSettings LoadSettings(const std::string& filePath, const SettingOverrides& overrides);
 
 // Whether `text` is "host" or "host:port" (port 1 to 65535), or with `portRequired`,

@@ -5,6 +5,7 @@
 
 #include "text/ascii.h"
 #include "text/code_page.h"
+#include "text/visible_text.h"
 #include "web/curl_library.h"
 #include "web/http_address.h"
 #include "web/http_transport.h"
@@ -22,6 +23,8 @@ const CurlLibrary& Curl() {
 }
 
 constexpr int kMaxRedirects = 10;
+// As much of a redirect's address as a failure reason repeats.
+constexpr std::size_t kMaxShownLocationBytes = 200;
 // A body larger than this is no page the program can use; reading stops there, with
 // the bytes so far kept, rather than letting a server fill the memory.
 constexpr std::size_t kMaxBodyBytes = 256u << 20;
@@ -41,6 +44,29 @@ void Append(Slist& list, const std::string& line) {
     list.reset(grown);
   }
 }
+
+// Sets a handle's options and keeps the first one libcurl refused, so that no request
+// goes out with an option silently missing.
+class CurlOptions {
+ public:
+  explicit CurlOptions(CURL* easy) : easy_(easy) {}
+  template <typename Value>
+  void operator()(CURLoption option, Value value) {
+    CURLcode code = Curl().easySetopt(easy_, option, value);
+    if (code == CURLE_OK || !refused_.empty()) return;
+    const curl_easyoption* known =
+        Curl().easyOptionById != nullptr ? Curl().easyOptionById(option) : nullptr;
+    refused_ = u"libcurl 不接受选项 " +
+               Utf8ToUtf16(known != nullptr ? known->name : std::to_string(option)) + u"：" +
+               Utf8ToUtf16(Curl().easyStrerror(code));
+  }
+  // Empty while every option was taken.
+  const std::u16string& refused() const { return refused_; }
+
+ private:
+  CURL* easy_;
+  std::u16string refused_;
+};
 
 struct EasyDeleter {
   void operator()(CURL* easy) const { Curl().easyCleanup(easy); }
@@ -198,34 +224,35 @@ CURLcode PerformLeg(CURL* e, CurlExchange& x, const LegTarget& target) {
 }
 
 // What stays the same on every leg.
-void ConfigureEasy(CURL* e, CurlExchange& x, const Slist& proxyHeaders, char* errorBuffer) {
-  Curl().easySetopt(e, CURLOPT_ERRORBUFFER, errorBuffer);
-  Curl().easySetopt(e, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
-  Curl().easySetopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-  Curl().easySetopt(e, CURLOPT_NOSIGNAL, 1L);
-  Curl().easySetopt(e, CURLOPT_FOLLOWLOCATION, 0L);
-  Curl().easySetopt(e, CURLOPT_HTTP09_ALLOWED, 0L);
-  Curl().easySetopt(e, CURLOPT_VERBOSE, 1L);  // feeds OnDebug, which tells when the request is out
-  Curl().easySetopt(e, CURLOPT_DEBUGFUNCTION, OnDebug);
-  Curl().easySetopt(e, CURLOPT_DEBUGDATA, &x);
-  Curl().easySetopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
-  Curl().easySetopt(e, CURLOPT_HEADERDATA, &x);
-  Curl().easySetopt(e, CURLOPT_WRITEFUNCTION, OnBody);
-  Curl().easySetopt(e, CURLOPT_WRITEDATA, &x);
-  Curl().easySetopt(e, CURLOPT_NOPROGRESS, 0L);
-  Curl().easySetopt(e, CURLOPT_XFERINFOFUNCTION, OnProgress);
-  Curl().easySetopt(e, CURLOPT_XFERINFODATA, &x);
-  Curl().easySetopt(e, CURLOPT_CONNECTTIMEOUT_MS, x.connectMs);
-  Curl().easySetopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-  Curl().easySetopt(e, CURLOPT_PROXY, x.proxy ? x.proxy->c_str() : "");  // "" ignores *_proxy
-  Curl().easySetopt(e, CURLOPT_PROXYHEADER, proxyHeaders.get());
+void ConfigureEasy(CurlOptions& set, CurlExchange& x, const Slist& proxyHeaders,
+                   char* errorBuffer) {
+  set(CURLOPT_ERRORBUFFER, errorBuffer);
+  set(CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+  set(CURLOPT_PROTOCOLS_STR, "http,https");
+  set(CURLOPT_NOSIGNAL, 1L);
+  set(CURLOPT_FOLLOWLOCATION, 0L);
+  set(CURLOPT_HTTP09_ALLOWED, 0L);
+  set(CURLOPT_VERBOSE, 1L);  // feeds OnDebug, which tells when the request is out
+  set(CURLOPT_DEBUGFUNCTION, OnDebug);
+  set(CURLOPT_DEBUGDATA, &x);
+  set(CURLOPT_HEADERFUNCTION, OnHeader);
+  set(CURLOPT_HEADERDATA, &x);
+  set(CURLOPT_WRITEFUNCTION, OnBody);
+  set(CURLOPT_WRITEDATA, &x);
+  set(CURLOPT_NOPROGRESS, 0L);
+  set(CURLOPT_XFERINFOFUNCTION, OnProgress);
+  set(CURLOPT_XFERINFODATA, &x);
+  set(CURLOPT_CONNECTTIMEOUT_MS, x.connectMs);
+  set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  set(CURLOPT_PROXY, x.proxy ? x.proxy->c_str() : "");  // "" ignores *_proxy
+  set(CURLOPT_PROXYHEADER, proxyHeaders.get());
   if (!x.proxyUser.empty()) {
-    Curl().easySetopt(e, CURLOPT_PROXYUSERNAME, x.proxyUser.c_str());
-    Curl().easySetopt(e, CURLOPT_PROXYPASSWORD, x.proxyPassword.c_str());
-    Curl().easySetopt(e, CURLOPT_PROXYAUTH, CURLAUTH_BASIC);
+    set(CURLOPT_PROXYUSERNAME, x.proxyUser.c_str());
+    set(CURLOPT_PROXYPASSWORD, x.proxyPassword.c_str());
+    set(CURLOPT_PROXYAUTH, CURLAUTH_BASIC);
   }
-  if (x.clientCookies) Curl().easySetopt(e, CURLOPT_COOKIEFILE, "");
-  if (!x.caFile.empty()) Curl().easySetopt(e, CURLOPT_CAINFO, x.caFile.c_str());
+  if (x.clientCookies) set(CURLOPT_COOKIEFILE, "");
+  if (!x.caFile.empty()) set(CURLOPT_CAINFO, x.caFile.c_str());
 }
 
 // The caller's header lines for this leg, with curl's own Expect and Accept taken out.
@@ -258,6 +285,8 @@ Slist LegHeaders(const CurlExchange& x, const LegTarget& target) {
       if (!cookie.empty()) Append(headers, cookie);
       continue;
     }
+    // The caller's credentials are for the first host alone.
+    if (!target.sameHost && (name == "authorization" || name == "proxy-authorization")) continue;
     has_accept = has_accept || name == "accept";
     Append(headers, line);
   }
@@ -271,31 +300,32 @@ Slist LegHeaders(const CurlExchange& x, const LegTarget& target) {
 }
 
 // Address, method, body and credentials of this leg; the leg's record starts afresh.
-void PrepareLeg(CURL* e, CurlExchange& x, const LegTarget& target, const Slist& headers) {
-  Curl().easySetopt(e, CURLOPT_HTTPHEADER, headers.get());
-  Curl().easySetopt(e, CURLOPT_URL, target.url.c_str());
+void PrepareLeg(CurlOptions& set, CurlExchange& x, const LegTarget& target,
+                const Slist& headers) {
+  set(CURLOPT_HTTPHEADER, headers.get());
+  set(CURLOPT_URL, target.url.c_str());
   const bool head = target.verb == "HEAD";
-  Curl().easySetopt(e, CURLOPT_NOBODY, head ? 1L : 0L);
+  set(CURLOPT_NOBODY, head ? 1L : 0L);
   if (head) {
-    Curl().easySetopt(e, CURLOPT_CUSTOMREQUEST, nullptr);
+    set(CURLOPT_CUSTOMREQUEST, nullptr);
   } else {
-    Curl().easySetopt(e, CURLOPT_HTTPGET, 1L);
-    Curl().easySetopt(e, CURLOPT_CUSTOMREQUEST,
+    set(CURLOPT_HTTPGET, 1L);
+    set(CURLOPT_CUSTOMREQUEST,
                       target.verb == "GET" ? nullptr : target.verb.c_str());
     if (target.verb != "GET" || !target.body.empty()) {
-      Curl().easySetopt(e, CURLOPT_POSTFIELDSIZE_LARGE,
+      set(CURLOPT_POSTFIELDSIZE_LARGE,
                         static_cast<curl_off_t>(target.body.size()));
-      Curl().easySetopt(e, CURLOPT_POSTFIELDS, target.body.data());
-      if (target.verb == "GET") Curl().easySetopt(e, CURLOPT_CUSTOMREQUEST, "GET");
+      set(CURLOPT_POSTFIELDS, target.body.data());
+      if (target.verb == "GET") set(CURLOPT_CUSTOMREQUEST, "GET");
     }
   }
   if (target.sameHost && !x.user.empty()) {
-    Curl().easySetopt(e, CURLOPT_USERNAME, x.user.c_str());
-    Curl().easySetopt(e, CURLOPT_PASSWORD, x.password.c_str());
-    Curl().easySetopt(e, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
+    set(CURLOPT_USERNAME, x.user.c_str());
+    set(CURLOPT_PASSWORD, x.password.c_str());
+    set(CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
   } else {
-    Curl().easySetopt(e, CURLOPT_USERNAME, nullptr);
-    Curl().easySetopt(e, CURLOPT_PASSWORD, nullptr);
+    set(CURLOPT_USERNAME, nullptr);
+    set(CURLOPT_PASSWORD, nullptr);
   }
 
   x.leg = CurlExchange::Leg{};
@@ -376,7 +406,7 @@ bool FollowRedirect(CURL* e, CurlExchange& x, LegTarget& target, int hop) {
   CrackedAddress next;
   if (!CrackHttpAddress(Utf8ToUtf16(location), next)) {
     x.failed = FailedStep::kReceive;
-    x.failureReason = u"重定向到不支持的地址：" + Utf8ToUtf16(location);
+    x.failureReason = u"重定向到不支持的地址：" + Utf8ToUtf16(VisibleUtf8(location, kMaxShownLocationBytes));
     return false;
   }
   if (hop + 1 > kMaxRedirects) {
@@ -418,7 +448,8 @@ void RunCurlExchange(CurlExchange& x) {
   char error_buffer[CURL_ERROR_SIZE] = "";
   Slist proxy_headers;
   Append(proxy_headers, "Proxy-Connection:");
-  ConfigureEasy(e, x, proxy_headers, error_buffer);
+  CurlOptions set(e);
+  ConfigureEasy(set, x, proxy_headers, error_buffer);
 
   LegTarget target{.verb = x.verb,
                    .body = x.body,
@@ -428,7 +459,12 @@ void RunCurlExchange(CurlExchange& x) {
                    .port = x.port};
   for (int hop = 0;; ++hop) {
     Slist headers = LegHeaders(x, target);
-    PrepareLeg(e, x, target, headers);
+    PrepareLeg(set, x, target, headers);
+    if (!set.refused().empty()) {
+      x.failed = hop == 0 ? FailedStep::kSend : FailedStep::kReceive;
+      x.failureReason = set.refused();
+      return;
+    }
     error_buffer[0] = '\0';
     CURLcode result = PerformLeg(e, x, target);
     if (result != CURLE_OK && ProxyRefusedTheTunnel(e, x)) {

@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <string_view>
+
 namespace mlf {
 
 namespace {
@@ -33,6 +35,8 @@ const CurlLibrary* Load() {
                Bind(library, "curl_multi_poll", curl.multiPoll) &&
                Bind(library, "curl_multi_info_read", curl.multiInfoRead) &&
                Bind(library, "curl_multi_cleanup", curl.multiCleanup);
+  // Only for naming an option libcurl refused; libcurl older than 7.73 lacks it.
+  Bind(library, "curl_easy_option_by_id", curl.easyOptionById);
   // Kept loaded for the rest of the run: libcurl's global state lives as long as the
   // process.
   if (!bound || global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return nullptr;
@@ -40,6 +44,15 @@ const CurlLibrary* Load() {
 }
 
 }  // namespace
+
+std::string CurlUnfitness(const curl_version_info_data& info) {
+  const std::string version = info.version != nullptr ? info.version : "?";
+  if (info.version_num < kOldestUsableCurl) return "libcurl " + version + " 太旧，需要 7.85.0 或更新";
+  for (const char* const* p = info.protocols; p != nullptr && *p != nullptr; ++p) {
+    if (std::string_view(*p) == "http") return {};
+  }
+  return "libcurl " + version + " 不支持 http";
+}
 
 const CurlLibrary* LoadCurl() {
   static const CurlLibrary* const curl = Load();

@@ -6,6 +6,8 @@
 
 #include <curl/curl.h>
 
+#include <string>
+
 namespace mlf {
 
 struct CurlLibrary {
@@ -15,6 +17,7 @@ struct CurlLibrary {
   CURLcode (*easySetopt)(CURL*, CURLoption, ...);
   CURLcode (*easyGetinfo)(CURL*, CURLINFO, ...);
   const char* (*easyStrerror)(CURLcode);
+  const curl_easyoption* (*easyOptionById)(CURLoption);  // may be null
   curl_slist* (*slistAppend)(curl_slist*, const char*);
   void (*slistFreeAll)(curl_slist*);
   CURLM* (*multiInit)();
@@ -25,6 +28,14 @@ struct CurlLibrary {
   CURLMsg* (*multiInfoRead)(CURLM*, int*);
   CURLMcode (*multiCleanup)(CURLM*);
 };
+
+// libcurl 7.85.0, the first with CURLOPT_PROTOCOLS_STR, which keeps every redirect leg
+// on http and https.
+inline constexpr unsigned int kOldestUsableCurl = 0x075500;
+
+// Why the libcurl `info` describes cannot serve as the program's HTTP client (too old,
+// or without http), in the user's words (UTF-8); empty when it can.
+std::string CurlUnfitness(const curl_version_info_data& info);
 
 // Loaded and initialised once, on the first call; nullptr when libcurl cannot be had.
 const CurlLibrary* LoadCurl();

@@ -27,13 +27,11 @@ CurlTransport::~CurlTransport() = default;
 
 bool CurlTransport::CheckClient() {
   const CurlLibrary* curl = LoadCurl();
-  if (curl == nullptr) return false;
-  const curl_version_info_data* info = curl->versionInfo(CURLVERSION_NOW);
-  if (info == nullptr || info->protocols == nullptr) return false;
-  for (const char* const* p = info->protocols; *p != nullptr; ++p) {
-    if (std::string_view(*p) == "http") return true;
-  }
-  return false;
+  const curl_version_info_data* info = curl ? curl->versionInfo(CURLVERSION_NOW) : nullptr;
+  client_problem_ = curl == nullptr   ? u"找不到 libcurl"
+                    : info == nullptr ? u"libcurl 没有版本信息"
+                                      : Utf8ToUtf16(CurlUnfitness(*info));
+  return client_problem_.empty();
 }
 
 bool CurlTransport::CrackAddress(std::u16string_view url, CrackedAddress& parts) {
@@ -201,6 +199,7 @@ bool CurlTransport::Cancelled(HttpHandle request) {
 }
 
 std::u16string CurlTransport::FailureReason(HttpHandle request) {
+  if (request == 0) return client_problem_;
   Request* r = FindRequest(request);
   return r != nullptr ? r->failureReason : std::u16string{};
 }

@@ -51,6 +51,7 @@ class CurlTransport : public HttpTransport {
   Request* FindRequest(HttpHandle handle);
 
   std::string ca_file_;
+  std::u16string client_problem_;  // why the last client check failed
   TransferWatcher watcher_;
   HttpHandle next_handle_ = 1;
   std::map<HttpHandle, std::unique_ptr<Session>> sessions_;

@@ -77,8 +77,9 @@ class HttpTransport {
   virtual void SetTransferWatcher(TransferWatcher watcher) = 0;
   // Whether the request failed because its watcher ended it.
   virtual bool Cancelled(HttpHandle request) = 0;
-  // After a failed send, receive or read: a short reason in the user's words ("连接被拒绝：
-  // 127.0.0.1:1"), or the client's own message; empty when it has none.
+  // After a failed client check (request 0), send, receive or read: a short reason in
+  // the user's words ("连接被拒绝：127.0.0.1:1"), or the client's own message; empty when
+  // it has none.
   virtual std::u16string FailureReason(HttpHandle request) = 0;
   // Closing 0 does nothing.
   virtual void Close(HttpHandle handle) = 0;

@@ -10,6 +10,13 @@ namespace mlf {
 
 namespace {
 
+// RFC 6265's path-match: the same path, or below it at a "/" boundary.
+bool PathMatches(std::string_view requestPath, std::string_view cookiePath) {
+  if (!requestPath.starts_with(cookiePath)) return false;
+  return requestPath.size() == cookiePath.size() || cookiePath.ends_with('/') ||
+         requestPath[cookiePath.size()] == '/';
+}
+
 bool Applies(const KeptCookie& c, std::string_view host, std::string_view path, bool secure) {
   const std::string lower_host = AsciiLower(host), domain = AsciiLower(c.domain);
   bool domain_ok =
@@ -17,7 +24,7 @@ bool Applies(const KeptCookie& c, std::string_view host, std::string_view path, 
       (c.tailMatch && lower_host.size() > domain.size() && lower_host.ends_with(domain) &&
        lower_host[lower_host.size() - domain.size() - 1] == '.');
   bool expired = c.expires != 0 && c.expires < static_cast<long long>(std::time(nullptr));
-  return domain_ok && path.starts_with(c.path) && (secure || !c.secure) && !expired;
+  return domain_ok && PathMatches(path, c.path) && (secure || !c.secure) && !expired;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "text/code_page.h"
 #include "text/text_ops.h"
 #include "text/text_search.h"
+#include "text/visible_text.h"
 
 namespace mlf {
 
@@ -47,6 +48,14 @@ Text BuildRequestHeaders(const Text& extraHeaders, const Text& cookies) {
     block = Concat(block, cookie_probe, cookies, crlf);
   }
   return block;
+}
+
+bool HeaderLinesAreWhole(const Text& extraHeaders) {
+  std::string_view rest = extraHeaders.view();
+  for (std::size_t end; (end = rest.find("\r\n")) != std::string_view::npos; rest.remove_prefix(end + 2)) {
+    if (HasLineBreak(rest.substr(0, end))) return false;
+  }
+  return !HasLineBreak(rest);
 }
 
 bool AttachRequestHeaders(HttpTransport& transport, HttpHandle request, const Text& block) {

@@ -11,6 +11,10 @@ namespace mlf {
 // lacks, then "Cookie: " with `cookies` unless the block already has a cookie line.
 Text BuildRequestHeaders(const Text& extraHeaders, const Text& cookies);
 
+// Whether every line of the caller's block (lines joined by CR LF) is whole: no lone CR
+// or LF and no zero byte that would start another header line on the wire.
+bool HeaderLinesAreWhole(const Text& extraHeaders);
+
 // Hands the block to the client; each line is added, replacing a header of the same name.
 bool AttachRequestHeaders(HttpTransport& transport, HttpHandle request, const Text& block);
 

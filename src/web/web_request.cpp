@@ -8,6 +8,7 @@
 #include "text/byte_set.h"
 #include "text/code_page.h"
 #include "text/text_ops.h"
+#include "text/visible_text.h"
 #include "web/curl_transport.h"
 #include "web/page_decoding.h"
 #include "web/request_headers.h"
@@ -26,6 +27,7 @@ struct Exchange {
   HttpTransport& transport;
   HttpHandle session = 0, connection = 0, request = 0;
   int stagesPassed = 0;
+  Text refusal = {};  // why a caller's value was refused before anything was sent
 
   ~Exchange() {
     transport.Close(request);
@@ -55,6 +57,13 @@ int TimeoutMs(int seconds) {
                                      : seconds * 1000;
 }
 
+// A caller's value that would break a line of the request head (a CR, an LF or a zero
+// byte) fails its step before anything is sent.
+StepResult Refused(Exchange& x, std::string_view whatUtf8, WebFailure failure) {
+  x.refusal = TextFromUtf8(std::string(whatUtf8) + "含有换行符");
+  return failure;
+}
+
 // Session (with the proxy for the address's scheme), connection and request.
 StepResult OpenHandles(Exchange& x, const RequestOptions& options) {
   if (!x.transport.CheckClient()) return WebFailure::kClientUnavailable;
@@ -69,6 +78,7 @@ StepResult OpenHandles(Exchange& x, const RequestOptions& options) {
   Text host = FromUtf16(address.host);
   std::u16string object_name = address.path.empty() ? u"/" : address.path + address.extra;
 
+  if (HasLineBreak(options.proxy.view())) return Refused(x, "代理", WebFailure::kSessionFailed);
   std::u16string proxy_name;
   if (TextLength(options.proxy) > 0) {
     proxy_name = (address.secure ? u"" : u"http=") + ToUtf16(options.proxy.view());
@@ -92,6 +102,10 @@ StepResult SetRequestOptions(Exchange& x, const RequestOptions& options) {
   if (!x.transport.SetTimeouts(x.request, ms, ms, ms, ms)) return WebFailure::kTimeoutsFailed;
   ++x.stagesPassed;
 
+  for (const Text* value : {&options.userName, &options.password, &options.proxyUserName,
+                            &options.proxyPassword}) {
+    if (HasLineBreak(value->view())) return Refused(x, "凭证", WebFailure::kCredentialsFailed);
+  }
   auto credentials = [&](AuthTarget target, const Text& user, const Text& password) {
     return TextLength(user) == 0 || TextLength(password) == 0 ||
            x.transport.SetCredentials(x.request, target, ToUtf16(user.view()),
@@ -108,6 +122,12 @@ StepResult SetRequestOptions(Exchange& x, const RequestOptions& options) {
     return WebFailure::kRedirectOptionFailed;
   }
 
+  if (!HeaderLinesAreWhole(options.extraHeaders)) {
+    return Refused(x, "协议头", WebFailure::kHeadersFailed);
+  }
+  if (options.cookies && HasLineBreak(options.cookies->view())) {
+    return Refused(x, "Cookie", WebFailure::kHeadersFailed);
+  }
   Text block = BuildRequestHeaders(options.extraHeaders, options.cookies.value_or(Text{}));
   if (!AttachRequestHeaders(x.transport, x.request, block)) return WebFailure::kHeadersFailed;
   ++x.stagesPassed;
@@ -173,7 +193,7 @@ bool PassesEventsOnExit(StepResult failure) {
 }
 
 bool HasClientReason(WebFailure failure) {
-  return failure == WebFailure::kSendFailed || failure == WebFailure::kNoResponse ||
+  return failure == WebFailure::kClientUnavailable || failure == WebFailure::kSendFailed || failure == WebFailure::kNoResponse ||
          failure == WebFailure::kReadFailed || failure == WebFailure::kCancelled;
 }
 
@@ -194,8 +214,11 @@ Text WebRequest(RequestOptions& options, ResponseOutputs& outputs, HttpTransport
   if (failure) {
     outputs.failure = failure;
     outputs.statusText = WebFailureMessage(*failure);
-    if (HasClientReason(*failure))
+    if (!x.refusal.empty()) {
+      outputs.failureReason = x.refusal;
+    } else if (HasClientReason(*failure)) {
       outputs.failureReason = FromUtf16(transport.FailureReason(x.request));
+    }
   }
   if (PassesEventsOnExit(failure)) {
     for (int i = 0; i < x.stagesPassed; ++i) ProcessEvents();

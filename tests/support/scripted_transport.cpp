@@ -110,8 +110,8 @@ bool ScriptedTransport::Cancelled(HttpHandle) {
   return cancelled;
 }
 
-std::u16string ScriptedTransport::FailureReason(HttpHandle) {
-  return failureReason;
+std::u16string ScriptedTransport::FailureReason(HttpHandle request) {
+  return request == 0 ? clientProblem : failureReason;
 }
 
 void ScriptedTransport::Close(HttpHandle handle) {

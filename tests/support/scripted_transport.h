@@ -19,7 +19,8 @@ class ScriptedTransport : public HttpTransport {
   std::string failAt;
   std::u16string rawHeaders = u"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n";
   std::deque<std::string> bodyChunks;
-  std::u16string failureReason;  // what FailureReason gives
+  std::u16string failureReason;  // what FailureReason gives for a request
+  std::u16string clientProblem;  // what it gives after a failed client check (request 0)
   TransferWatcher watcher;       // asked once while sending; false cancels the request
   bool cancelled = false;
 

@@ -1,0 +1,24 @@
+// The one rule for a link that may leave the program (to the clipboard, to the torrent
+// program): a magnet link of printable ASCII, of a length a real one has. What a page
+// put in the link cell otherwise stays in the list, shown as text, and goes nowhere.
+#pragma once
+
+#include <cstddef>
+
+#include "text/text.h"
+
+namespace mlf {
+
+// Longer than any real magnet link, trackers and all.
+inline constexpr std::size_t kMaxMagnetLinkBytes = 8 * 1024;
+
+enum class MagnetLinkFault {
+  kNone,
+  kNotMagnet,    // does not start with "magnet:?"
+  kUnprintable,  // holds a blank, a control or a byte outside ASCII
+  kTooLong,      // longer than kMaxMagnetLinkBytes
+};
+
+MagnetLinkFault CheckMagnetLink(const Text& link);
+
+}  // namespace mlf

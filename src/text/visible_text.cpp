@@ -1,0 +1,102 @@
+#include "text/visible_text.h"
+
+#include <algorithm>
+
+#include "text/code_page.h"
+
+namespace mlf {
+
+namespace {
+
+bool IsC0OrDel(unsigned char byte) {
+  return byte < 0x20 || byte == 0x7F;
+}
+
+void AppendEscape(std::string& out, unsigned char byte, const char* prefix) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  switch (byte) {
+    case '\n':
+      out += "\\n";
+      return;
+    case '\r':
+      out += "\\r";
+      return;
+    case '\t':
+      out += "\\t";
+      return;
+    default:
+      out += prefix;
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
+  }
+}
+
+// The length of the character that starts at `i`: two for a GBK lead byte with a byte
+// after it, else one.
+std::size_t GbkCharLength(std::string_view s, std::size_t i) {
+  unsigned char byte = static_cast<unsigned char>(s[i]);
+  return byte >= 0x81 && byte <= 0xFE && i + 1 < s.size() ? 2 : 1;
+}
+
+// The length of the UTF-8 sequence that starts at `i`, as far as the text holds it.
+std::size_t Utf8CharLength(std::string_view s, std::size_t i) {
+  unsigned char byte = static_cast<unsigned char>(s[i]);
+  std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+  return std::min(length, s.size() - i);
+}
+
+// Escapes `s` character by character until the next character would pass `maxBytes`;
+// `ellipsis` follows a cut.
+template <typename CharLength, typename Escape>
+std::string Visible(std::string_view s, std::size_t maxBytes, std::string_view ellipsis,
+                    CharLength charLength, Escape escape) {
+  std::string out;
+  out.reserve(std::min(s.size(), maxBytes == kWholeText ? s.size() : maxBytes) + 8);
+  for (std::size_t i = 0; i < s.size();) {
+    std::size_t length = charLength(s, i);
+    std::size_t before = out.size();
+    if (!escape(out, s.substr(i, length))) out.append(s.substr(i, length));
+    if (out.size() > maxBytes) {
+      out.resize(before);
+      out.append(ellipsis);
+      break;
+    }
+    i += length;
+  }
+  return out;
+}
+
+}  // namespace
+
+Text VisibleText(const Text& text, std::size_t maxBytes) {
+  static const std::string ellipsis = TextFromUtf8("…").bytes();
+  return Text::TakeBytes(Visible(text.view(), maxBytes, ellipsis, GbkCharLength,
+                                 [](std::string& out, std::string_view c) {
+                                   unsigned char byte = static_cast<unsigned char>(c[0]);
+                                   if (c.size() != 1 || !IsC0OrDel(byte)) return false;
+                                   AppendEscape(out, byte, "\\x");
+                                   return true;
+                                 }));
+}
+
+std::string VisibleUtf8(std::string_view utf8, std::size_t maxBytes) {
+  return Visible(utf8, maxBytes, "…", Utf8CharLength, [](std::string& out, std::string_view c) {
+    unsigned char first = static_cast<unsigned char>(c[0]);
+    if (c.size() == 1 && IsC0OrDel(first)) {
+      AppendEscape(out, first, "\\x");
+      return true;
+    }
+    unsigned char second = c.size() == 2 ? static_cast<unsigned char>(c[1]) : 0;
+    if (first == 0xC2 && second >= 0x80 && second <= 0x9F) {
+      AppendEscape(out, second, "\\u00");
+      return true;
+    }
+    return false;
+  });
+}
+
+bool HasLineBreak(std::string_view bytes) {
+  return bytes.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+}  // namespace mlf

@@ -155,7 +155,8 @@ TEST(CliSearch, AgainstTheDemoSite) {
       RunCli("search 电影", true, "XDG_CONFIG_HOME=" + config.string() + " MILIANFANG_SITE= ");
   std::filesystem::remove_all(config);
   EXPECT_EQ(configured.exitCode, 0);
-  EXPECT_NE(configured.out.find("第 2 行无法使用：timeout（应为 1 到 86400 秒）"), std::string::npos)
+  EXPECT_NE(configured.out.find("第 2 行无法使用：timeout（应为 1 到 86400 秒）"),
+            std::string::npos)
       << configured.out;
   EXPECT_NE(configured.out.find("/search?keyword=电影&p=1  200 OK"), std::string::npos);
 

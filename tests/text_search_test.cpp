@@ -28,7 +28,9 @@ TEST(FindText, PositionsAndNotFound) {
       {"ab"_t, "abc"_t, 1, false, -1},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(FindText(c.text, c.sought, c.start, c.ignoreCase ? CaseSensitivity::kIgnoreCase : CaseSensitivity::kSensitive), c.want)
+    EXPECT_EQ(FindText(c.text, c.sought, c.start,
+                       c.ignoreCase ? CaseSensitivity::kIgnoreCase : CaseSensitivity::kSensitive),
+              c.want)
         << c.text.bytes() << " / " << c.sought.bytes() << " from " << c.start;
   }
 }
@@ -63,7 +65,10 @@ TEST(ReplaceText, ReplacesNonOverlappingOccurrences) {
       {B("x\xB0"), "x"_t, "y"_t, true, B("y\xB0")},  // a lone lead byte at the end is kept
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ReplaceText(c.text, c.sought, c.replacement, c.caseSensitive ? CaseSensitivity::kSensitive : CaseSensitivity::kIgnoreCase), c.want)
+    EXPECT_EQ(
+        ReplaceText(c.text, c.sought, c.replacement,
+                    c.caseSensitive ? CaseSensitivity::kSensitive : CaseSensitivity::kIgnoreCase),
+        c.want)
         << c.text.bytes();
   }
 }

@@ -274,11 +274,76 @@ TEST(WebRequestOverCurl, CredentialsAndCookieLineStayWithTheFirstHost) {
   options.userName = "u"_t;
   options.password = "p"_t;
   options.cookies = "secret=1"_t;
+  options.extraHeaders = "Proxy-Authorization: Basic cHg=\r\nX-Follows: 1"_t;
   EXPECT_EQ(FetchTimed(options).page, "other"_t);
   ASSERT_EQ(other.Requests().size(), 1u);
   EXPECT_NE(first.Requests()[0].find("Authorization: Basic"), std::string::npos);
+  EXPECT_NE(first.Requests()[0].find("Proxy-Authorization: Basic cHg="), std::string::npos);
   EXPECT_EQ(other.Requests()[0].find("Authorization"), std::string::npos);
   EXPECT_EQ(other.Requests()[0].find("secret"), std::string::npos);
+  EXPECT_NE(other.Requests()[0].find("X-Follows: 1"), std::string::npos);
+}
+
+TEST(WebRequestOverCurl, ACallersAuthorizationLineStaysWithTheFirstHost) {
+  LoopbackServer other(ReplyWith(Response("200 OK", "", "other")));
+  LoopbackServer first(
+      ReplyWith(Response("302 Found", "Location: " + other.Address("/") + "\r\n", "")));
+  RequestOptions options;
+  options.url = B(first.Address());
+  options.extraHeaders = "Authorization: Bearer token"_t;
+  EXPECT_EQ(FetchTimed(options).page, "other"_t);
+  EXPECT_NE(first.Requests()[0].find("Authorization: Bearer token"), std::string::npos);
+  ASSERT_EQ(other.Requests().size(), 1u);
+  EXPECT_EQ(other.Requests()[0].find("Authorization"), std::string::npos);
+}
+
+// A value that would start another line of the request head fails its step, and the
+// server hears nothing.
+TEST(WebRequestOverCurl, LineBreaksInCallerValuesAreRefusedBeforeSending) {
+  LoopbackServer server(ReplyWith(Response("200 OK", "", "page")));
+  struct Case {
+    const char* name;
+    void (*set)(RequestOptions&);
+    WebFailure failure;
+  } cases[] = {
+      {"header LF", [](RequestOptions& o) { o.extraHeaders = B("X-A: 1\nX-Injected: yes"); },
+       WebFailure::kHeadersFailed},
+      {"header CR", [](RequestOptions& o) { o.extraHeaders = B("X-A: 1\rX-Injected: yes"); },
+       WebFailure::kHeadersFailed},
+      {"cookies", [](RequestOptions& o) { o.cookies = B("a=1\r\nX-Injected: yes"); },
+       WebFailure::kHeadersFailed},
+      {"user",
+       [](RequestOptions& o) { o.userName = B("u\r\nX-Injected: yes"), o.password = B("p"); },
+       WebFailure::kCredentialsFailed},
+      {"proxy password",
+       [](RequestOptions& o) { o.proxyUserName = B("u"), o.proxyPassword = B("p\nX: y"); },
+       WebFailure::kCredentialsFailed},
+      {"proxy", [](RequestOptions& o) { o.proxy = B("127.0.0.1:3128\r\nX-Injected: yes"); },
+       WebFailure::kSessionFailed},
+  };
+  for (const auto& c : cases) {
+    RequestOptions options;
+    options.url = B(server.Address());
+    c.set(options);
+    TimedExchange e = FetchTimed(options);
+    EXPECT_EQ(e.out.failure, c.failure) << c.name;
+    EXPECT_NE(e.out.failureReason.bytes().find(G("含有换行符").bytes()), std::string::npos)
+        << c.name;
+  }
+  EXPECT_TRUE(server.Requests().empty());
+}
+
+// An option libcurl refuses fails the request, naming the option, instead of sending
+// a request without it.
+TEST(WebRequestOverCurl, AnOptionTheClientRefusesFailsTheRequest) {
+  LoopbackServer server(ReplyWith(Response("200 OK", "", "page")));
+  RequestOptions options;
+  options.url = B(server.Address("/" + std::string(9 << 20, 'a')));  // over libcurl's 8 MiB
+  TimedExchange e = FetchTimed(options);
+  EXPECT_EQ(e.out.failure, WebFailure::kSendFailed);
+  EXPECT_NE(e.out.failureReason.bytes().find(G("不接受选项 URL").bytes()), std::string::npos)
+      << e.out.failureReason.bytes().substr(0, 200);
+  EXPECT_TRUE(server.Requests().empty());
 }
 
 TEST(WebRequestOverCurl, EnvironmentProxyIsIgnored) {

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "cli/commands.h"
+#include "cli/output_buffer.h"
 #include "text/code_page.h"
 #include "text/visible_text.h"
 
@@ -23,10 +24,10 @@ void PrintError(std::string_view utf8) {
 }
 
 bool StdoutWritten() {
-  std::cout.flush();
   errno = 0;
+  std::cout.flush();
   const bool flushed = std::fflush(stdout) == 0;
-  const int error = errno;
+  const int error = FirstStdoutWriteError() != 0 ? FirstStdoutWriteError() : errno;
   if (flushed && !std::ferror(stdout) && std::cout.good()) return true;
   PrintError(std::string("cannot write to standard output") +
              (error != 0 ? std::string(": ") + std::strerror(error) : std::string{}));

@@ -2,11 +2,19 @@
 // per character and without holding the whole document.
 #pragma once
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <string_view>
 
 namespace mlf {
+
+// The error of the first write to stdout that failed, 0 while none has: the stream only
+// remembers that one did.
+inline int& FirstStdoutWriteError() {
+  static int error = 0;
+  return error;
+}
 
 class OutputBuffer {
  public:
@@ -30,9 +38,13 @@ class OutputBuffer {
     return *this;
   }
   void Flush() {
-    if (!buffer_.empty()) std::fwrite(buffer_.data(), 1, buffer_.size(), file_);
+    bool written =
+        buffer_.empty() || std::fwrite(buffer_.data(), 1, buffer_.size(), file_) == buffer_.size();
     buffer_.clear();
-    std::fflush(file_);
+    written = std::fflush(file_) == 0 && written;
+    if (!written && file_ == stdout && FirstStdoutWriteError() == 0) {
+      FirstStdoutWriteError() = errno;
+    }
   }
 
  private:

@@ -23,8 +23,8 @@ void WriteRowsJson(OutputBuffer& out, const std::vector<JsonMember>& members,
                    const PatternMatcher& matcher, int rowCount);
 
 // The six columns of the window's list, two spaces apart: row number first, file count
-// with 个文件, controls shown as escapes. A GBK text's byte count is its width on the terminal: ASCII takes one
-// column, a two-byte character two.
+// with 个文件, controls shown as escapes. A GBK text's byte count is its width on the terminal:
+// ASCII takes one column, a two-byte character two.
 void WriteRowTable(OutputBuffer& out, const PatternMatcher& matcher, int rowCount);
 
 }  // namespace mlf

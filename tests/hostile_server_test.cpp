@@ -11,6 +11,7 @@
 
 #include "scrape/result_extraction.h"
 #include "support/loopback_server.h"
+#include "support/result_entries.h"
 #include "support/timed_exchange.h"
 #include "test_text.h"
 #include "text/text_ops.h"
@@ -218,17 +219,8 @@ TEST(HostileServer, TwoHundredMegabyteBody) {
   Report("body of 200 MB", o, Status(o) + ", all bytes");
 }
 
-std::string Entry(int i) {
-  return "<div><span>收录时间：<span class=\"prop_val\">2024-01-01</span></span>\n"
-         "<span>大小：<span class=\"prop_val\">1 GB</span></span>\n"
-         "<span>文件数：<span class=\"prop_val\">" +
-         std::to_string(i) + "</span></span> <a href=\"magnet:?xt=urn:btih:" + std::to_string(i) +
-         "&xl=1&dn=entry " + std::to_string(i) + "\">\n<img></a></div>\n";
-}
-
 TEST(HostilePage, OneHundredThousandEntries) {
-  std::string page;
-  for (int i = 1; i <= 100000; ++i) page += Entry(i);
+  std::string page = testing_support::NumberedEntriesHtml(100000);
   LoopbackServer server(ReplyWith(Response("200 OK", "", TextFromUtf8(page).bytes())));
   TimedExchange o = Get(server, 10);
   auto start = std::chrono::steady_clock::now();
@@ -250,7 +242,7 @@ TEST(HostilePage, ManyEntryBeginningsWithoutEnds) {
       "<span>文件数：<span class=\"prop_val\">z</span></span> <a href=\"nolink\">\n";
   std::string page;
   for (int i = 0; i < 20000; ++i) page += broken;
-  page += Entry(7);
+  page += testing_support::ResultEntryHtml("magnet:?xt=urn:btih:7", "entry 7", "7");
   LoopbackServer server(ReplyWith(Response("200 OK", "", TextFromUtf8(page).bytes())));
   TimedExchange o = Get(server, 10);
   auto start = std::chrono::steady_clock::now();

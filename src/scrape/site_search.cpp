@@ -39,6 +39,9 @@ SearchOutcome RunSiteSearch(const SiteSearch& search, HttpTransport& transport,
   options.proxyPassword = settings.proxyPassword;
   options.timeoutSeconds = settings.timeoutSeconds;
   outcome.pageText = WebRequest(options, outcome.response, transport);
+  // A search reads the page text; the body's bytes would double what a large page holds
+  // while it is matched.
+  ByteSet().swap(outcome.response.body);
   // A cancelled search read nothing: the matcher keeps the rows it had.
   if (outcome.response.failure == WebFailure::kCancelled) return outcome;
   outcome.reading = ReadResultPage(outcome.pageText, matcher, search.page == 1);

@@ -57,7 +57,8 @@ PageReading ReadResultPage(const Text& pageText, PatternMatcher& matcher, bool w
 
 struct SearchOutcome {
   Text address;
-  ResponseOutputs response;  // failure or HTTP status; statusText as the request set it
+  ResponseOutputs response;  // failure or HTTP status; statusText as the request set it;
+                             // no body (the page text is what a search reads)
   Text pageText;             // empty when the fetch failed
   PageReading reading;       // the page count on page 1 only
 };

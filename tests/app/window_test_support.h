@@ -23,6 +23,8 @@
 #include "demo_pages.h"
 #include "event_pump/event_pump.h"
 #include "support/loopback_server.h"
+#include "support/result_entries.h"
+#include "text/code_page.h"
 #include "web/curl_transport.h"
 
 namespace mlf {
@@ -54,13 +56,23 @@ struct SiteLog {
 // otherwise: "broken" with a 404; "claim:X" with a page that claims X pages and has no
 // entries; "many" with ManyEntriesPage();
 // "odd" with a page of some other layout (neither entries nor a page count);
-// "slow" with the demo page after 600 ms; "silent" with nothing at all for 3 s, or until
-// the client hangs up.
-// Page 1 of the demo results for thirty keywords in one page: hundreds of entries.
+// "slow" with the demo page after 600 ms; "markup" with a 404 whose phrase is markup and
+// a control sequence; "controls" with ControlsPage(); "entries:N" with N numbered entries; "silent"
+// with nothing at all for 3 s, or until the client hangs up. Page 1 of the demo results for thirty
+// keywords in one page: hundreds of entries.
 inline std::string ManyEntriesPage() {
   std::string page;
   for (int k = 0; k < 30; ++k) page += demo::ResultPage("many" + std::to_string(k), 1).body;
   return page;
+}
+
+// Three entries whose links a page could make harmful: one with an escape sequence, one
+// with a blank, and one good one between them.
+inline std::string ControlsPage() {
+  using testing_support::ResultEntryHtml;
+  return ResultEntryHtml("magnet:?xt=urn:btih:1\x1B]0;pwned\x07", "one\x1B[31m") +
+         ResultEntryHtml("magnet:?xt=urn:btih:2", "two") +
+         ResultEntryHtml("magnet:?xt=urn:btih:3 x|sh", "three");
 }
 
 inline LoopbackServer::Script DemoSite(SiteLog* log, std::mutex* mutex) {
@@ -86,6 +98,19 @@ inline LoopbackServer::Script DemoSite(SiteLog* log, std::mutex* mutex) {
     if (keyword == "odd") {
       c.Send(testing_support::Response("200 OK", "Content-Type: text/html\r\n",
                                        "<html><body>a new layout</body></html>"));
+      return;
+    }
+    if (keyword == "markup") {
+      c.Send(testing_support::Response("404 <img src=\"/dev/zero\"><b>x</b>\x1B[31m", "", "gone"));
+      return;
+    }
+    if (keyword == "controls" || keyword.rfind("entries:", 0) == 0) {
+      std::string entries =
+          keyword == "controls"
+              ? ControlsPage()
+              : testing_support::NumberedEntriesHtml(std::stoi(keyword.substr(8)));
+      c.Send(testing_support::Response("200 OK", "Content-Type: text/html\r\n",
+                                       TextFromUtf8(entries).bytes()));
       return;
     }
     if (keyword == "many") {

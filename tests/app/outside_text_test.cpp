@@ -1,0 +1,103 @@
+// What a hostile or careless site can put in front of the window: markup and controls
+// in a status line, controls and blanks in the cells and links, a page of 100,000 entries.
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QtTest>
+
+#include "app/window_event_pump.h"
+#include "app/window_test_support.h"
+#include "scrape/site_search.h"
+
+namespace mlf {
+
+class OutsideTextTest : public WindowTestBase {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+  void markupInAStatusLineIsShownAsText();
+  void controlsInCellsShowAsEscapesAndBadLinksStay();
+  void aHundredThousandEntriesListTheFirstTenThousand();
+
+ private:
+  void Search(const char* keyword);
+  QLabel* StatusPart() const;
+  QTableWidget* List() const;
+};
+
+void OutsideTextTest::init() {
+  StartSite();
+  InstallWindowEventPump();
+  OpenWindow(SiteSettings());
+}
+
+void OutsideTextTest::cleanup() {
+  CloseAll();
+}
+
+void OutsideTextTest::Search(const char* keyword) {
+  Child<QLineEdit>(*window_, "编辑框_搜索框")->setText(U(keyword));
+  commands_->SearchCommand();
+}
+
+QLabel* OutsideTextTest::StatusPart() const {
+  return Child<QStatusBar>(*window_, "状态条1")->findChild<QLabel*>();
+}
+
+QTableWidget* OutsideTextTest::List() const {
+  return Child<QTableWidget>(*window_, "超级列表框1");
+}
+
+// An image tag in a status phrase once made Qt read /dev/zero as an image.
+void OutsideTextTest::markupInAStatusLineIsShownAsText() {
+  Search("markup");
+  const QString shown = U("404 <img src=\"/dev/zero\"><b>x</b>\\x1B[31m");
+  QCOMPARE(StatusPart()->textFormat(), Qt::PlainText);
+  QCOMPARE(StatusPart()->text(), shown);
+  QVERIFY(!StatusPart()->toolTip().contains(U("<img")));
+  QVERIFY(StatusPart()->toolTip().contains(shown.toHtmlEscaped()));
+}
+
+void OutsideTextTest::controlsInCellsShowAsEscapesAndBadLinksStay() {
+  Search("controls");
+  QCOMPARE(List()->rowCount(), 3);
+  QCOMPARE(List()->item(0, 1)->text(), U("one\\x1B[31m"));
+  QCOMPARE(List()->item(0, 2)->text(), U("magnet:?xt=urn:btih:1\\x1B]0;pwned\\x07"));
+  QCOMPARE(List()->item(2, 2)->text(), U("magnet:?xt=urn:btih:3 x|sh"));
+
+  QApplication::clipboard()->setText(U("before"));
+  MessageBoxWatch box;
+  for (int row : {0, 2}) {
+    List()->selectRow(row);
+    box.Arm();
+    commands_->CopyMagnetLink();
+    QCOMPARE(box.text, U("这一行的磁力链接含有空白、控制字符或非 ASCII 字符，没有使用。"));
+    box.Arm();
+    commands_->OpenMagnetLink();
+    QCOMPARE(box.text, U("这一行的磁力链接含有空白、控制字符或非 ASCII 字符，没有使用。"));
+    QCOMPARE(QApplication::clipboard()->text(), U("before"));
+  }
+  box.Arm();
+  commands_->CopyAllMagnetLinks();
+  QCOMPARE(QApplication::clipboard()->text(), U("magnet:?xt=urn:btih:2"));
+  QCOMPARE(box.text, U("已复制 1 个磁力链接，跳过 2 个含有空白、控制字符或过长的链接"));
+}
+
+// The list holds the first rows of a page too large to list whole, and says so.
+void OutsideTextTest::aHundredThousandEntriesListTheFirstTenThousand() {
+  Search("entries:100000");
+  QCOMPARE(List()->rowCount(), kMaxListedRows);
+  QCOMPARE(List()->item(kMaxListedRows - 1, 1)->text(), U("entry 10000"));
+  QCOMPARE(StatusPart()->text(), U("第 1 页，100000 条结果，列出前 10000 条"));
+  QVERIFY(Child<QPushButton>(*window_, "按钮_搜索")->isEnabled());
+}
+
+}  // namespace mlf
+
+QTEST_MAIN(mlf::OutsideTextTest)
+#include "outside_text_test.moc"

@@ -265,36 +265,43 @@ TEST(WebRequestOverCurl, APageCharsetOnlyInTheHeaderIsHonoured) {
   EXPECT_EQ(Get(server.Address()).page, G("没有meta的UTF-8页面"));
 }
 
-TEST(WebRequestOverCurl, CredentialsAndCookieLineStayWithTheFirstHost) {
+// What a first host, which redirects to another, and that other host received of one
+// request made with `options`.
+struct RedirectedRequests {
+  std::string first, other;
+};
+
+RedirectedRequests FetchRedirectedToAnotherHost(RequestOptions options) {
   LoopbackServer other(ReplyWith(Response("200 OK", "", "other")));
   LoopbackServer first(
       ReplyWith(Response("302 Found", "Location: " + other.Address("/") + "\r\n", "")));
-  RequestOptions options;
   options.url = B(first.Address());
+  EXPECT_EQ(FetchTimed(options).page, "other"_t);
+  EXPECT_EQ(first.Requests().size(), 1u);
+  EXPECT_EQ(other.Requests().size(), 1u);
+  return {first.Requests().at(0), other.Requests().at(0)};
+}
+
+TEST(WebRequestOverCurl, CredentialsAndCookieLineStayWithTheFirstHost) {
+  RequestOptions options;
   options.userName = "u"_t;
   options.password = "p"_t;
   options.cookies = "secret=1"_t;
   options.extraHeaders = "Proxy-Authorization: Basic cHg=\r\nX-Follows: 1"_t;
-  EXPECT_EQ(FetchTimed(options).page, "other"_t);
-  ASSERT_EQ(other.Requests().size(), 1u);
-  EXPECT_NE(first.Requests()[0].find("Authorization: Basic"), std::string::npos);
-  EXPECT_NE(first.Requests()[0].find("Proxy-Authorization: Basic cHg="), std::string::npos);
-  EXPECT_EQ(other.Requests()[0].find("Authorization"), std::string::npos);
-  EXPECT_EQ(other.Requests()[0].find("secret"), std::string::npos);
-  EXPECT_NE(other.Requests()[0].find("X-Follows: 1"), std::string::npos);
+  RedirectedRequests sent = FetchRedirectedToAnotherHost(options);
+  EXPECT_NE(sent.first.find("Authorization: Basic"), std::string::npos);
+  EXPECT_NE(sent.first.find("Proxy-Authorization: Basic cHg="), std::string::npos);
+  EXPECT_EQ(sent.other.find("Authorization"), std::string::npos);
+  EXPECT_EQ(sent.other.find("secret"), std::string::npos);
+  EXPECT_NE(sent.other.find("X-Follows: 1"), std::string::npos);
 }
 
 TEST(WebRequestOverCurl, ACallersAuthorizationLineStaysWithTheFirstHost) {
-  LoopbackServer other(ReplyWith(Response("200 OK", "", "other")));
-  LoopbackServer first(
-      ReplyWith(Response("302 Found", "Location: " + other.Address("/") + "\r\n", "")));
   RequestOptions options;
-  options.url = B(first.Address());
   options.extraHeaders = "Authorization: Bearer token"_t;
-  EXPECT_EQ(FetchTimed(options).page, "other"_t);
-  EXPECT_NE(first.Requests()[0].find("Authorization: Bearer token"), std::string::npos);
-  ASSERT_EQ(other.Requests().size(), 1u);
-  EXPECT_EQ(other.Requests()[0].find("Authorization"), std::string::npos);
+  RedirectedRequests sent = FetchRedirectedToAnotherHost(options);
+  EXPECT_NE(sent.first.find("Authorization: Bearer token"), std::string::npos);
+  EXPECT_EQ(sent.other.find("Authorization"), std::string::npos);
 }
 
 // A value that would start another line of the request head fails its step, and the

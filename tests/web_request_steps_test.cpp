@@ -105,6 +105,15 @@ TEST_F(WebRequestSteps, EachFailureHasItsMessageAndExit) {
   }
 }
 
+// A client that cannot serve says why after its numbered message.
+TEST_F(WebRequestSteps, AnUnfitClientGivesItsReason) {
+  transport_.failAt = "CheckClient";
+  transport_.clientProblem = u"libcurl 7.74.0 太旧，需要 7.85.0 或更新";
+  Run();
+  EXPECT_EQ(outputs_.statusText, G("700 当前系统不支持WinHttp服务!"));
+  EXPECT_EQ(outputs_.failureReason, G("libcurl 7.74.0 太旧，需要 7.85.0 或更新"));
+}
+
 TEST_F(WebRequestSteps, CompleteExchange) {
   transport_.rawHeaders = u"HTTP/1.1 404 Not Found\r\nSet-Cookie: a=1; path=/\r\n\r\n";
   transport_.bodyChunks = {"<p>", "\xD6\xD0", "</p>"};

@@ -11,8 +11,8 @@
 #include "app/magnet_hand_off.h"
 #include "app/qt_text.h"
 #include "event_pump/event_pump.h"
-#include "scrape/result_columns.h"
 #include "scrape/magnet_link.h"
+#include "scrape/result_columns.h"
 #include "scrape/result_extraction.h"
 #include "text/text_numbers.h"
 #include "text/text_ops.h"
@@ -212,7 +212,8 @@ void Commands::ShowStatus(const ResponseOutputs& response, int rows, bool unders
     status = Concat(status, T("，共 "), ToText(claimed_pages_), T(" 页"));
   }
   status = Concat(status, T("，"), ToText(rows), T(" 条结果"));
-  if (rows > kMaxListedRows) status = Concat(status, T("，列出前 "), ToText(kMaxListedRows), T(" 条"));
+  if (rows > kMaxListedRows)
+    status = Concat(status, T("，列出前 "), ToText(kMaxListedRows), T(" 条"));
   window_.SetStatusText(status);
 }
 

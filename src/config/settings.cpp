@@ -78,9 +78,8 @@ int OnSetting(void* user, const char* /*section*/, const char* name, const char*
   const std::string key = name, text = value;
   // A problem names the line's key, never its value: the value may be a secret.
   const std::string shown = VisibleUtf8(key, kMaxShownKeyBytes);
-  if (std::any_of(text.begin(), text.end(), [](char c) {
-        return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
-      })) {
+  if (std::any_of(text.begin(), text.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; })) {
     return r.Problem(shown + "（值含有控制字符）"), 1;
   }
   if (key == "site") {
@@ -164,9 +163,8 @@ bool IsHostAndPort(std::string_view text, bool portRequired) {
   std::size_t colon = text.rfind(':');
   std::string_view host = text.substr(0, colon);
   if (host.empty() || host.find_first_of("/?#@\\[]") != std::string_view::npos ||
-      std::any_of(host.begin(), host.end(), [](char c) {
-        return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F;
-      })) {
+      std::any_of(host.begin(), host.end(),
+                  [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F; })) {
     return false;
   }
   if (colon == std::string_view::npos) return !portRequired;

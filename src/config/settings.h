@@ -28,7 +28,7 @@ struct ProgramSettings {
   SearchSettings search;
   std::string openCommand;  // UTF-8, as written; empty: the desktop's handler for magnet links
   bool siteIsDefault = true;
-  std::string filePath;               // the settings file read (it need not exist)
+  std::string filePath;  // the settings file read (it need not exist)
   // What the user should hear about the file, UTF-8: each line that cannot be used (by
   // number and key, never its value), a file that cannot be read, a password that other
   // users can read.

@@ -300,8 +300,7 @@ Slist LegHeaders(const CurlExchange& x, const LegTarget& target) {
 }
 
 // Address, method, body and credentials of this leg; the leg's record starts afresh.
-void PrepareLeg(CurlOptions& set, CurlExchange& x, const LegTarget& target,
-                const Slist& headers) {
+void PrepareLeg(CurlOptions& set, CurlExchange& x, const LegTarget& target, const Slist& headers) {
   set(CURLOPT_HTTPHEADER, headers.get());
   set(CURLOPT_URL, target.url.c_str());
   const bool head = target.verb == "HEAD";
@@ -310,11 +309,9 @@ void PrepareLeg(CurlOptions& set, CurlExchange& x, const LegTarget& target,
     set(CURLOPT_CUSTOMREQUEST, nullptr);
   } else {
     set(CURLOPT_HTTPGET, 1L);
-    set(CURLOPT_CUSTOMREQUEST,
-                      target.verb == "GET" ? nullptr : target.verb.c_str());
+    set(CURLOPT_CUSTOMREQUEST, target.verb == "GET" ? nullptr : target.verb.c_str());
     if (target.verb != "GET" || !target.body.empty()) {
-      set(CURLOPT_POSTFIELDSIZE_LARGE,
-                        static_cast<curl_off_t>(target.body.size()));
+      set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(target.body.size()));
       set(CURLOPT_POSTFIELDS, target.body.data());
       if (target.verb == "GET") set(CURLOPT_CUSTOMREQUEST, "GET");
     }
@@ -406,7 +403,8 @@ bool FollowRedirect(CURL* e, CurlExchange& x, LegTarget& target, int hop) {
   CrackedAddress next;
   if (!CrackHttpAddress(Utf8ToUtf16(location), next)) {
     x.failed = FailedStep::kReceive;
-    x.failureReason = u"重定向到不支持的地址：" + Utf8ToUtf16(VisibleUtf8(location, kMaxShownLocationBytes));
+    x.failureReason =
+        u"重定向到不支持的地址：" + Utf8ToUtf16(VisibleUtf8(location, kMaxShownLocationBytes));
     return false;
   }
   if (hop + 1 > kMaxRedirects) {

@@ -47,7 +47,8 @@ const CurlLibrary* Load() {
 
 std::string CurlUnfitness(const curl_version_info_data& info) {
   const std::string version = info.version != nullptr ? info.version : "?";
-  if (info.version_num < kOldestUsableCurl) return "libcurl " + version + " 太旧，需要 7.85.0 或更新";
+  if (info.version_num < kOldestUsableCurl)
+    return "libcurl " + version + " 太旧，需要 7.85.0 或更新";
   for (const char* const* p = info.protocols; p != nullptr && *p != nullptr; ++p) {
     if (std::string_view(*p) == "http") return {};
   }

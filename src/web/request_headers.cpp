@@ -44,7 +44,8 @@ Text BuildRequestHeaders(const Text& extraHeaders, const Text& cookies) {
   for (const DefaultHeader& row : DefaultRequestHeaders()) {
     if (FindText(block, row.probe, 1, row.caseSensitivity) == -1) block = Concat(block, row.line);
   }
-  if (FindText(block, cookie_probe, 1, CaseSensitivity::kIgnoreCase) == -1 && TextLength(cookies) > 0) {
+  if (FindText(block, cookie_probe, 1, CaseSensitivity::kIgnoreCase) == -1 &&
+      TextLength(cookies) > 0) {
     block = Concat(block, cookie_probe, cookies, crlf);
   }
   return block;
@@ -52,7 +53,8 @@ Text BuildRequestHeaders(const Text& extraHeaders, const Text& cookies) {
 
 bool HeaderLinesAreWhole(const Text& extraHeaders) {
   std::string_view rest = extraHeaders.view();
-  for (std::size_t end; (end = rest.find("\r\n")) != std::string_view::npos; rest.remove_prefix(end + 2)) {
+  for (std::size_t end; (end = rest.find("\r\n")) != std::string_view::npos;
+       rest.remove_prefix(end + 2)) {
     if (HasLineBreak(rest.substr(0, end))) return false;
   }
   return !HasLineBreak(rest);

@@ -102,8 +102,8 @@ StepResult SetRequestOptions(Exchange& x, const RequestOptions& options) {
   if (!x.transport.SetTimeouts(x.request, ms, ms, ms, ms)) return WebFailure::kTimeoutsFailed;
   ++x.stagesPassed;
 
-  for (const Text* value : {&options.userName, &options.password, &options.proxyUserName,
-                            &options.proxyPassword}) {
+  for (const Text* value :
+       {&options.userName, &options.password, &options.proxyUserName, &options.proxyPassword}) {
     if (HasLineBreak(value->view())) return Refused(x, "凭证", WebFailure::kCredentialsFailed);
   }
   auto credentials = [&](AuthTarget target, const Text& user, const Text& password) {
@@ -193,8 +193,9 @@ bool PassesEventsOnExit(StepResult failure) {
 }
 
 bool HasClientReason(WebFailure failure) {
-  return failure == WebFailure::kClientUnavailable || failure == WebFailure::kSendFailed || failure == WebFailure::kNoResponse ||
-         failure == WebFailure::kReadFailed || failure == WebFailure::kCancelled;
+  return failure == WebFailure::kClientUnavailable || failure == WebFailure::kSendFailed ||
+         failure == WebFailure::kNoResponse || failure == WebFailure::kReadFailed ||
+         failure == WebFailure::kCancelled;
 }
 
 }  // namespace

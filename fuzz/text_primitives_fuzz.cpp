@@ -1,8 +1,11 @@
 // The text primitives over arbitrary bytes, odd lead bytes at the end included.
+#include <algorithm>
+
 #include "fuzz_input.h"
 #include "text/text_numbers.h"
 #include "text/text_ops.h"
 #include "text/text_search.h"
+#include "text/visible_text.h"
 
 using namespace mlf;
 
@@ -41,6 +44,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Text spaceless = RemoveAllSpaces(text);
   fuzz::Check(spaceless.bytes().find(' ') == std::string::npos || spaceless.size() <= text.size(),
               "RemoveAllSpaces only removes");
+  // Made visible, no text holds a control byte, and a cut stays near its bound.
+  const std::size_t bound = static_cast<std::size_t>(flags >> 1);
+  for (const std::string& visible :
+       {VisibleText(text, bound).bytes(), VisibleUtf8(other.bytes(), bound)}) {
+    fuzz::Check(
+        std::none_of(visible.begin(), visible.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }),
+        "visible text holds no control byte");
+    fuzz::Check(visible.size() <= bound + 3, "visible text is cut near its bound");
+  }
   (void)ToNumber(text);
   (void)ToInteger(ToNumber(other));
   (void)TextBetween(text, sought, other, start, cs);

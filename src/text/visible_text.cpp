@@ -31,11 +31,13 @@ void AppendEscape(std::string& out, unsigned char byte, const char* prefix) {
   }
 }
 
-// The length of the character that starts at `i`: two for a GBK lead byte with a byte
-// after it, else one.
+// The length of the character that starts at `i`: two for a GBK lead byte followed by a
+// trail byte (never a control or DEL), else one.
 std::size_t GbkCharLength(std::string_view s, std::size_t i) {
-  unsigned char byte = static_cast<unsigned char>(s[i]);
-  return byte >= 0x81 && byte <= 0xFE && i + 1 < s.size() ? 2 : 1;
+  unsigned char lead = static_cast<unsigned char>(s[i]);
+  if (lead < 0x81 || lead > 0xFE || i + 1 >= s.size()) return 1;
+  unsigned char trail = static_cast<unsigned char>(s[i + 1]);
+  return trail >= 0x40 && trail <= 0xFE && trail != 0x7F ? 2 : 1;
 }
 
 // The length of the UTF-8 sequence that starts at `i`, as far as the text holds it.

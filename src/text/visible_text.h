@@ -16,8 +16,8 @@ inline constexpr std::size_t kWholeText = static_cast<std::size_t>(-1);
 
 // GBK text with every C0 control and DEL written as an escape ("\n", "\r", "\t",
 // "\x1B"), cut after `maxBytes` bytes of the result on a character boundary, with "…"
-// after a cut. Control bytes are never part of a two-byte character in GBK, so the rest
-// stays as it is.
+// after a cut. A control byte is never the trail of a two-byte character in GBK, so one
+// after a lead byte is escaped too; the rest stays as it is.
 Text VisibleText(const Text& text, std::size_t maxBytes = kWholeText);
 
 // The same for UTF-8 text, C1 controls (U+0080 to U+009F) too ("\u009B").

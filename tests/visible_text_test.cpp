@@ -36,6 +36,7 @@ TEST(VisibleUtf8, C1ControlsTooAndCutsOnSequences) {
             "\\u009B31m");                           // CSI as one character
   EXPECT_EQ(VisibleUtf8("\xC2\xA0é"), "\xC2\xA0é");  // not a control
   EXPECT_EQ(VisibleUtf8("中文字", 7), "中文…");
+  EXPECT_EQ(VisibleUtf8("\xF7\xFF\x01Z"), "\xF7\xFF\\x01Z");  // no sequence hides a control
 }
 
 TEST(HasLineBreak, CrLfAndZero) {

@@ -40,11 +40,21 @@ std::size_t GbkCharLength(std::string_view s, std::size_t i) {
   return trail >= 0x40 && trail <= 0xFE && trail != 0x7F ? 2 : 1;
 }
 
-// The length of the UTF-8 sequence that starts at `i`, as far as the text holds it.
+// The length of the UTF-8 sequence that starts at `i`: its lead byte and the
+// continuation bytes (0x80 to 0xBF) that follow, as many as the lead byte asks for.
 std::size_t Utf8CharLength(std::string_view s, std::size_t i) {
-  unsigned char byte = static_cast<unsigned char>(s[i]);
-  std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
-  return std::min(length, s.size() - i);
+  unsigned char lead = static_cast<unsigned char>(s[i]);
+  std::size_t wanted = lead >= 0xF8   ? 1
+                       : lead >= 0xF0 ? 4
+                       : lead >= 0xE0 ? 3
+                       : lead >= 0xC0 ? 2
+                                      : 1;
+  std::size_t length = 1;
+  while (length < wanted && i + length < s.size() &&
+         (static_cast<unsigned char>(s[i + length]) & 0xC0) == 0x80) {
+    ++length;
+  }
+  return length;
 }
 
 // Escapes `s` character by character until the next character would pass `maxBytes`;

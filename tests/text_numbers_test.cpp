@@ -52,10 +52,8 @@ TEST(ToNumber, LeadingDecimalNumber) {
 
 TEST(ToNumber, IgnoresTheProcessLocale) {
   // The window's toolkit sets the user's locale; a comma locale must not change numbers.
-  if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr &&
-      std::setlocale(LC_ALL, "fr_FR.UTF-8") == nullptr) {
-    GTEST_SKIP() << "no comma locale on this machine";
-  }
+  // scripts/setup provides de_DE.UTF-8.
+  ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "no de_DE.UTF-8 locale";
   EXPECT_DOUBLE_EQ(ToNumber("2.5"_t), 2.5);
   EXPECT_EQ(ToText(2.5).bytes(), "2.5");
   std::setlocale(LC_ALL, "C");

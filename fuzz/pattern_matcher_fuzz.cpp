@@ -19,8 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::uint8_t flags = input.Byte();
   Text pattern = input.TextPart(), subject = input.TextPart(), replacement = input.TextPart();
   PatternMatcher matcher;
-  bool created = matcher.Create(pattern, subject, Setting(flags, 0, 1), Setting(flags, 2, 3),
-                                Setting(flags, 4, 5), Setting(flags, 6, 7));
+  bool created = matcher.Create(pattern, subject,
+                                {.caseSensitive = Setting(flags, 0, 1),
+                                 .multiline = Setting(flags, 2, 3),
+                                 .global = Setting(flags, 4, 5),
+                                 .quotePlaceholders = Setting(flags, 6, 7)});
   int count = matcher.MatchCount();
   fuzz::Check(created || count == 0, "a refused pattern has no matches");
   int groups = matcher.SubmatchCount();

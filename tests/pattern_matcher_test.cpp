@@ -9,10 +9,6 @@
 namespace mlf {
 namespace {
 
-struct Options {
-  std::optional<bool> caseSensitive, multiline, global, quotePlaceholders;
-};
-
 std::vector<std::string> AllMatches(const PatternMatcher& m) {
   std::vector<std::string> texts;
   for (int i = 1; i <= m.MatchCount(); ++i) texts.push_back(TextToUtf8(m.MatchText(i)));
@@ -23,7 +19,7 @@ struct DialectCase {
   const char* name;
   const char* pattern;
   const char* subject;
-  Options options;
+  PatternOptions options;
   std::vector<std::string> want;
 };
 
@@ -32,14 +28,13 @@ class Dialect : public testing::TestWithParam<DialectCase> {};
 TEST_P(Dialect, MatchesAsTheScriptDialectDoes) {
   const DialectCase& c = GetParam();
   PatternMatcher m;
-  ASSERT_TRUE(m.Create(G(c.pattern), G(c.subject), c.options.caseSensitive, c.options.multiline,
-                       c.options.global, c.options.quotePlaceholders));
+  ASSERT_TRUE(m.Create(G(c.pattern), G(c.subject), c.options));
   EXPECT_EQ(AllMatches(m), c.want);
 }
 
-const Options kDefault{};
-const Options kSingleLine{std::nullopt, false, std::nullopt, std::nullopt};
-const Options kCaseSensitive{true, std::nullopt, std::nullopt, std::nullopt};
+const PatternOptions kDefault{};
+const PatternOptions kSingleLine{.multiline = false};
+const PatternOptions kCaseSensitive{.caseSensitive = true};
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Dialect,
@@ -79,19 +74,21 @@ TEST(PatternMatcher, OmittedSettingsDifferFromFalse) {
   Text subject = "AB\nab"_t;
   ASSERT_TRUE(m.Create("^ab"_t, subject));  // ignore case, multi-line, global
   EXPECT_EQ(m.MatchCount(), 2);
-  ASSERT_TRUE(m.Create("^ab"_t, subject, false, false, false));
+  ASSERT_TRUE(
+      m.Create("^ab"_t, subject, {.caseSensitive = false, .multiline = false, .global = false}));
   EXPECT_EQ(m.MatchCount(), 1);  // case still ignored; first line only
-  ASSERT_TRUE(m.Create("^ab"_t, subject, true, true, true));
+  ASSERT_TRUE(
+      m.Create("^ab"_t, subject, {.caseSensitive = true, .multiline = true, .global = true}));
   EXPECT_EQ(m.MatchCount(), 1);
   EXPECT_EQ(m.MatchText(1), "ab"_t);
-  ASSERT_TRUE(m.Create("b"_t, subject, std::nullopt, std::nullopt, false));
+  ASSERT_TRUE(m.Create("b"_t, subject, {.global = false}));
   EXPECT_EQ(m.MatchCount(), 1);
 }
 
 TEST(PatternMatcher, QuotePlaceholders) {
   PatternMatcher m;
   Text quoted = G("a#引号b");
-  ASSERT_TRUE(m.Create(quoted, "a\"b"_t, std::nullopt, std::nullopt, std::nullopt, true));
+  ASSERT_TRUE(m.Create(quoted, "a\"b"_t, {.quotePlaceholders = true}));
   EXPECT_EQ(m.MatchCount(), 1);
   EXPECT_EQ(m.PatternText(), "a\"b"_t);
   ASSERT_TRUE(m.Create(quoted, "a\"b"_t));
@@ -198,7 +195,7 @@ class Replacement : public testing::TestWithParam<ReplaceCase> {};
 TEST_P(Replacement, ExpandsTokens) {
   const ReplaceCase& c = GetParam();
   PatternMatcher m;
-  ASSERT_TRUE(m.Create(G(c.pattern), G(c.subject), std::nullopt, std::nullopt, c.global));
+  ASSERT_TRUE(m.Create(G(c.pattern), G(c.subject), {.global = c.global}));
   EXPECT_EQ(TextToUtf8(m.Replace(G(c.replacement))), c.want);
 }
 

@@ -35,10 +35,11 @@ int RunMatch(const MatchArgs& args) {
   std::string bytes;
   if (!ReadInputFile(args.file, bytes)) return kExitUsage;
   PatternMatcher matcher;
-  bool created =
-      matcher.Create(TextFromUtf8(args.pattern), Text::TakeBytes(std::move(bytes)),
-                     GivenAs(args.caseSensitive, true), GivenAs(args.noMultiline, false),
-                     GivenAs(args.noGlobal, false), GivenAs(args.quotePlaceholders, true));
+  bool created = matcher.Create(TextFromUtf8(args.pattern), Text::TakeBytes(std::move(bytes)),
+                                {.caseSensitive = GivenAs(args.caseSensitive, true),
+                                 .multiline = GivenAs(args.noMultiline, false),
+                                 .global = GivenAs(args.noGlobal, false),
+                                 .quotePlaceholders = GivenAs(args.quotePlaceholders, true)});
   const int count = matcher.MatchCount();
   const int groups = matcher.SubmatchCount();
 

@@ -11,16 +11,15 @@ PatternMatcher::PatternMatcher() = default;
 PatternMatcher::~PatternMatcher() = default;
 
 bool PatternMatcher::Create(const Text& pattern, const Text& subject,
-                            std::optional<bool> caseSensitive, std::optional<bool> multiline,
-                            std::optional<bool> global, std::optional<bool> quotePlaceholders) {
-  ignore_case_ = !caseSensitive.value_or(false);
-  const bool multi_line = multiline.value_or(true);
-  global_ = global.value_or(true);
+                            const PatternOptions& options) {
+  ignore_case_ = !options.caseSensitive.value_or(false);
+  const bool multi_line = options.multiline.value_or(true);
+  global_ = options.global.value_or(true);
 
   engine_.reset();
   matches_.reset();
   subject_text_.reset();
-  pattern_ = quotePlaceholders.value_or(false)
+  pattern_ = options.quotePlaceholders.value_or(false)
                  ? ReplaceText(pattern, QuotePlaceholder(), "\""_t, CaseSensitivity::kSensitive)
                  : pattern;
   subject_ = ToUtf16(subject.view());

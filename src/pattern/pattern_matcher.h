@@ -12,6 +12,16 @@
 
 namespace mlf {
 
+// How a pattern runs. An omitted setting is not the same as false: each has the default
+// its comment names.
+struct PatternOptions {
+  std::optional<bool> caseSensitive = std::nullopt;  // omitted: false
+  std::optional<bool> multiline = std::nullopt;      // omitted: true
+  std::optional<bool> global = std::nullopt;         // omitted: true
+  // omitted: false; with it, "#引号" in the pattern stands for a double quote
+  std::optional<bool> quotePlaceholders = std::nullopt;
+};
+
 class PatternMatcher {
  public:
   PatternMatcher();
@@ -19,15 +29,9 @@ class PatternMatcher {
   PatternMatcher(const PatternMatcher&) = delete;
   PatternMatcher& operator=(const PatternMatcher&) = delete;
 
-  // Runs `pattern` over `subject`. An omitted setting is not the same as false:
-  // omitted caseSensitive means false, omitted multiline and global mean true. With
-  // quotePlaceholders, "#引号" in the pattern stands for a double quote. True when the
-  // run produced a match list, also an empty one; false when the pattern is refused.
-  bool Create(const Text& pattern, const Text& subject,
-              std::optional<bool> caseSensitive = std::nullopt,
-              std::optional<bool> multiline = std::nullopt,
-              std::optional<bool> global = std::nullopt,
-              std::optional<bool> quotePlaceholders = std::nullopt);
+  // Runs `pattern` over `subject`. True when the run produced a match list, also an
+  // empty one; false when the pattern is refused.
+  bool Create(const Text& pattern, const Text& subject, const PatternOptions& options = {});
 
   // The pattern of the last Create after placeholder substitution, whether or not the
   // engine took it; empty before any Create.

@@ -35,7 +35,8 @@ void Expand(std::u16string& out, std::u16string_view subject, const MatchList& m
       ++i;
     } else if (IsAsciiDigit(next)) {
       int one = next - u'0';
-      int two = i + 2 < tpl.size() && IsAsciiDigit(tpl[i + 2]) ? one * 10 + (tpl[i + 2] - u'0') : -1;
+      int two =
+          i + 2 < tpl.size() && IsAsciiDigit(tpl[i + 2]) ? one * 10 + (tpl[i + 2] - u'0') : -1;
       if (two >= 1 && two <= groups) {
         AppendSpan(out, subject, matches.Begin(m, two), matches.End(m, two));
         i += 2;

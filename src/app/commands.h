@@ -25,6 +25,13 @@ class Commands : public QObject {
 
   // Fetches page CurrentPage for the keyword in the box and lists its rows. Nothing
   // while another search runs.
+  //
+  // Re-entrant by design: while the request waits, WatchTransfer runs Qt's event loop, and
+  // while rows are listed, ProcessEvents does; any click, key or close can then call back
+  // into these commands from inside this search. `searching_` turns away a second search
+  // (the buttons are disabled too), Escape and closing only set `cancel_requested_`, and
+  // nothing else a command does touches the list, the page list or AppState while a
+  // search runs.
   void SearchPage();
 
   void SearchCommand();

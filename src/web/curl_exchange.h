@@ -1,8 +1,8 @@
-// One request over libcurl's easy interface, with its redirect legs: what to send, and
-// what came back or where it broke.
+// One request over libcurl's easy interface, redirect legs and all: what the caller asked
+// for, and what came back or where it broke. CurlTransport runs it in one go when the
+// request is sent (see CurlTransport::Send).
 #pragma once
 
-#include <chrono>
 #include <deque>
 #include <optional>
 #include <string>
@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "web/http_transport.h"
-#include "web/kept_cookies.h"
 
 namespace mlf {
 
@@ -18,10 +17,8 @@ namespace mlf {
 // headers were complete, or in its body.
 enum class FailedStep { kNone, kSend, kReceive, kRead };
 
-struct CurlExchange {
-  using Clock = std::chrono::steady_clock;
-
-  // What to send, set before the exchange runs.
+// What the caller asked for: set before the exchange runs, never changed by it.
+struct CurlRequest {
   std::optional<std::string> proxy;  // "http://host:port"
   std::u16string host;
   int port = 0;
@@ -35,28 +32,18 @@ struct CurlExchange {
   std::vector<std::pair<std::string, std::string>> headers;  // lower-case name, line
   std::string caFile;                                        // empty: the system's
   TransferWatcher watcher;                                   // may be empty
+};
 
-  // One leg as it runs, kept up to date by libcurl's callbacks.
-  struct Leg {
-    bool requestStarted = false, requestSent = false, headersDone = false;
-    std::size_t bodyBytesToSend = 0, bodyBytesSent = 0, bodyBytesReceived = 0;
-    long status = 0;
-    std::u16string headerBlock;
-    Clock::time_point lastActivity, sentAt, headersAt;
-    bool timedOut = false, tooLarge = false;
-    std::u16string proxyHeaderBlock;  // the proxy's answer to CONNECT, when tunnelling
-  } leg;
-
-  // The outcome.
+// How the exchange ended.
+struct CurlOutcome {
   FailedStep failed = FailedStep::kNone;
   bool cancelled = false;  // the watcher ended it
   std::u16string rawHeaders;
-  std::deque<std::string> chunks;       // the final response's body
-  std::vector<KeptCookie> keptCookies;  // set by the servers on earlier legs
+  std::deque<std::string> chunks;  // the final response's body, as it came
   std::u16string failureReason;
 };
 
 // Runs the exchange to its end: the final response, or the step where it broke.
-void RunCurlExchange(CurlExchange& exchange);
+CurlOutcome RunCurlExchange(const CurlRequest& request);
 
 }  // namespace mlf

@@ -20,7 +20,11 @@ struct CurlTransport::Connection {
   int port;
 };
 
-struct CurlTransport::Request : CurlExchange {};
+// What the caller set up, and once it is sent, how the exchange went.
+struct CurlTransport::Request {
+  CurlRequest request;
+  CurlOutcome outcome;
+};
 
 CurlTransport::CurlTransport(std::string caFile) : ca_file_(std::move(caFile)) {}
 CurlTransport::~CurlTransport() = default;
@@ -57,15 +61,15 @@ HttpHandle CurlTransport::OpenRequest(HttpHandle connection, std::u16string_view
   auto found = connections_.find(connection);
   if (found == connections_.end()) return 0;
   auto request = std::make_unique<Request>();
-  request->host = found->second->host;
-  request->port = found->second->port;
-  request->secure = secure;
-  request->verb = Utf16ToUtf8(verb);
-  request->objectName = objectName;
-  request->caFile = ca_file_;
-  request->watcher = watcher_;
+  request->request.host = found->second->host;
+  request->request.port = found->second->port;
+  request->request.secure = secure;
+  request->request.verb = Utf16ToUtf8(verb);
+  request->request.objectName = objectName;
+  request->request.caFile = ca_file_;
+  request->request.watcher = watcher_;
   const std::u16string& proxy_list = sessions_[found->second->session]->proxy;
-  if (!proxy_list.empty()) request->proxy = ProxyFor(proxy_list, secure);
+  if (!proxy_list.empty()) request->request.proxy = ProxyFor(proxy_list, secure);
   HttpHandle handle = next_handle_++;
   requests_[handle] = std::move(request);
   return handle;
@@ -81,9 +85,9 @@ bool CurlTransport::SetTimeouts(HttpHandle request, int resolveMs, int connectMs
   Request* r = FindRequest(request);
   if (r == nullptr || resolveMs < 0 || connectMs < 0 || sendMs < 0 || receiveMs < 0) return false;
   // Resolving and connecting share one budget, the sum of the two.
-  r->connectMs = static_cast<long>(resolveMs) + connectMs;
-  r->sendMs = sendMs;
-  r->receiveMs = receiveMs;
+  r->request.connectMs = static_cast<long>(resolveMs) + connectMs;
+  r->request.sendMs = sendMs;
+  r->request.receiveMs = receiveMs;
   return true;
 }
 
@@ -94,9 +98,9 @@ bool CurlTransport::SetCredentials(HttpHandle request, AuthTarget target, std::u
   // As the program's code page gives them.
   std::string u = FromUtf16(user).bytes(), p = FromUtf16(password).bytes();
   if (target == AuthTarget::kServer) {
-    r->user = u, r->password = p;
+    r->request.user = u, r->request.password = p;
   } else {
-    r->proxyUser = u, r->proxyPassword = p;
+    r->request.proxyUser = u, r->request.proxyPassword = p;
   }
   return true;
 }
@@ -104,14 +108,14 @@ bool CurlTransport::SetCredentials(HttpHandle request, AuthTarget target, std::u
 bool CurlTransport::SetClientCookies(HttpHandle request, bool on) {
   Request* r = FindRequest(request);
   if (r == nullptr) return false;
-  r->clientCookies = on;
+  r->request.clientCookies = on;
   return true;
 }
 
 bool CurlTransport::DisableRedirects(HttpHandle request) {
   Request* r = FindRequest(request);
   if (r == nullptr) return false;
-  r->followRedirects = false;
+  r->request.followRedirects = false;
   return true;
 }
 
@@ -134,38 +138,45 @@ bool CurlTransport::AddRequestHeaders(HttpHandle request, std::u16string_view he
     added.emplace_back(name, bytes);
   }
   for (auto& header : added) {
-    auto same = std::find_if(r->headers.begin(), r->headers.end(),
+    auto same = std::find_if(r->request.headers.begin(), r->request.headers.end(),
                              [&](const auto& h) { return h.first == header.first; });
-    if (same != r->headers.end()) {
+    if (same != r->request.headers.end()) {
       same->second = header.second;
     } else {
-      r->headers.push_back(header);
+      r->request.headers.push_back(header);
     }
   }
   return true;
 }
 
+// The whole exchange runs here, redirect legs and body included: libcurl has no step
+// that sends without receiving. The steps after it (ReceiveResponse, QueryDataAvailable,
+// ReadData, QueryRawHeaders) replay the outcome in the routine's own order, so that each
+// failure still shows the numbered message of the step it belongs to and the window's
+// events are passed where the routine passes them.
 bool CurlTransport::Send(HttpHandle request, const ByteSet& body) {
   Request* r = FindRequest(request);
   if (r == nullptr) return false;
-  r->body.assign(body.begin(), body.end());
-  RunCurlExchange(*r);
-  return r->failed != FailedStep::kSend;
+  r->request.body.assign(body.begin(), body.end());
+  r->outcome = RunCurlExchange(r->request);
+  return r->outcome.failed != FailedStep::kSend;
 }
 
 bool CurlTransport::ReceiveResponse(HttpHandle request) {
   Request* r = FindRequest(request);
-  return r != nullptr && r->failed != FailedStep::kSend && r->failed != FailedStep::kReceive;
+  return r != nullptr && r->outcome.failed != FailedStep::kSend &&
+         r->outcome.failed != FailedStep::kReceive;
 }
 
 bool CurlTransport::QueryDataAvailable(HttpHandle request, std::size_t& available) {
   Request* r = FindRequest(request);
   if (r == nullptr) return false;
-  while (!r->chunks.empty() && r->chunks.front().empty()) r->chunks.pop_front();
+  while (!r->outcome.chunks.empty() && r->outcome.chunks.front().empty())
+    r->outcome.chunks.pop_front();
   // After the bytes that came, a broken body still has "more" to read, and reading fails.
-  available = !r->chunks.empty()               ? r->chunks.front().size()
-              : r->failed == FailedStep::kRead ? 1
-                                               : 0;
+  available = !r->outcome.chunks.empty()               ? r->outcome.chunks.front().size()
+              : r->outcome.failed == FailedStep::kRead ? 1
+                                                       : 0;
   return true;
 }
 
@@ -173,19 +184,19 @@ bool CurlTransport::ReadData(HttpHandle request, std::uint8_t* buffer, std::size
                              std::size_t& read) {
   Request* r = FindRequest(request);
   read = 0;
-  if (r == nullptr || r->chunks.empty()) return false;
-  std::string& front = r->chunks.front();
+  if (r == nullptr || r->outcome.chunks.empty()) return false;
+  std::string& front = r->outcome.chunks.front();
   read = std::min(size, front.size());
   std::copy_n(front.data(), read, buffer);
   front.erase(0, read);
-  if (front.empty()) r->chunks.pop_front();
+  if (front.empty()) r->outcome.chunks.pop_front();
   return true;
 }
 
 bool CurlTransport::QueryRawHeaders(HttpHandle request, std::u16string& headers) {
   Request* r = FindRequest(request);
-  if (r == nullptr || r->rawHeaders.empty()) return false;
-  headers = r->rawHeaders;
+  if (r == nullptr || r->outcome.rawHeaders.empty()) return false;
+  headers = r->outcome.rawHeaders;
   return true;
 }
 
@@ -195,13 +206,13 @@ void CurlTransport::SetTransferWatcher(TransferWatcher watcher) {
 
 bool CurlTransport::Cancelled(HttpHandle request) {
   Request* r = FindRequest(request);
-  return r != nullptr && r->cancelled;
+  return r != nullptr && r->outcome.cancelled;
 }
 
 std::u16string CurlTransport::FailureReason(HttpHandle request) {
   if (request == 0) return client_problem_;
   Request* r = FindRequest(request);
-  return r != nullptr ? r->failureReason : std::u16string{};
+  return r != nullptr ? r->outcome.failureReason : std::u16string{};
 }
 
 void CurlTransport::Close(HttpHandle handle) {

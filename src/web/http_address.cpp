@@ -1,7 +1,7 @@
 #include "web/http_address.h"
 
-#include "text/code_page.h"
 #include "text/ascii.h"
+#include "text/code_page.h"
 
 namespace mlf {
 

@@ -2,6 +2,12 @@
 // session (with or without a proxy), a connection to a host, a request on it, its
 // options, sending, receiving, reading the body in pieces and the response headers.
 // Texts cross this interface as UTF-16, as the routine hands them over.
+//
+// A client may do the whole exchange in Send (the libcurl client does: its library has
+// no step that sends without receiving) and let the later steps replay what happened;
+// the routine relies only on each step answering for its own part, so that a failure
+// shows the numbered message of the step it belongs to, and on Send returning once the
+// exchange is over or the watcher ended it.
 #pragma once
 
 #include <cstddef>

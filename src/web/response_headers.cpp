@@ -10,22 +10,16 @@
 
 namespace mlf {
 
-namespace {
-
-// The three digits after the status line's first blank ("HTTP/1.1 404 Not Found"); 0
-// when they are not there.
-int StatusCode(std::string_view block) {
-  std::size_t blank = block.find(' ');
-  if (blank == std::string_view::npos || block.size() < blank + 4) return 0;
+int StatusCodeOf(std::string_view statusLine) {
+  std::size_t blank = statusLine.find(' ');
+  if (blank == std::string_view::npos || statusLine.size() < blank + 4) return 0;
   int code = 0;
-  for (char c : block.substr(blank + 1, 3)) {
+  for (char c : statusLine.substr(blank + 1, 3)) {
     if (!IsAsciiDigit(c)) return 0;
     code = code * 10 + (c - '0');
   }
   return code;
 }
-
-}  // namespace
 
 void ApplyResponseHeaderBlock(const Text& block, std::optional<Text>& cookies,
                               ResponseOutputs& outputs) {
@@ -36,7 +30,7 @@ void ApplyResponseHeaderBlock(const Text& block, std::optional<Text>& cookies,
   // The status line is "HTTP/1.1 200 OK": the status text starts at byte 10.
   int line_end = FindText(block, crlf, 10, CaseSensitivity::kSensitive);
   outputs.statusText = TextMid(block, 10, line_end - 10);
-  outputs.httpStatus = StatusCode(block.view().substr(0, block.view().find('\r')));
+  outputs.httpStatus = StatusCodeOf(block.view().substr(0, block.view().find('\r')));
   outputs.rawHeaders = ReplaceText(block, set_cookie, set_cookie, CaseSensitivity::kIgnoreCase);
 
   Text received;  // afresh: what the caller's output held before is not carried over

@@ -3,11 +3,16 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 
 #include "web/http_transport.h"
 #include "web/request_records.h"
 
 namespace mlf {
+
+// The three digits after the status line's first blank ("HTTP/1.1 404 Not Found"); 0
+// when they are not there.
+int StatusCodeOf(std::string_view statusLine);
 
 // Fetches the block from the client and applies it. False, with nothing written, when
 // the client cannot give the block.

@@ -1,0 +1,119 @@
+// libcurl's callbacks: each writes the record of the leg that runs, and nothing else.
+#include "text/ascii.h"
+#include "web/curl_leg.h"
+#include "web/response_headers.h"
+
+namespace mlf {
+
+namespace {
+
+// A body larger than this is no page the program can use; reading stops there, with
+// the bytes so far kept, rather than letting a server fill the memory.
+constexpr std::size_t kMaxBodyBytes = 256u << 20;
+// However slowly it trickles in, the body must be complete within this many receive
+// time-outs after the headers.
+constexpr int kBodyTimeouts = 10;
+
+CurlLeg& LegOf(void* user) {
+  return *static_cast<CurlLeg*>(user);
+}
+
+void Touch(CurlLeg& leg) {
+  leg.lastActivity = Clock::now();
+}
+
+void MarkSentWhenComplete(CurlLeg& leg) {
+  if (!leg.requestSent && leg.requestStarted && leg.bodyBytesSent >= leg.bodyBytesToSend) {
+    leg.requestSent = true;
+    leg.sentAt = Clock::now();
+  }
+}
+
+// Adds a header line to a block: a status line starts it afresh, every line ends in CR LF.
+// Header bytes are read as the program's code page, so GBK values come back unchanged.
+void AddHeaderLine(std::u16string& block, std::string_view line) {
+  line = WithoutLineEnd(line);
+  if (line.substr(0, 5) == "HTTP/") block.clear();
+  block += ToUtf16(line);
+  block += u"\r\n";
+}
+
+// Tells when our request is out. A CONNECT written to a proxy to open a tunnel is not
+// our request: until ours is written the exchange has not reached the server, and the
+// proxy's answer to the CONNECT is kept, in case it is the only answer there is.
+int OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
+  CurlLeg& leg = LegOf(user);
+  std::string_view text(data, size);
+  if (type == CURLINFO_HEADER_OUT) {
+    if (text.starts_with("CONNECT ")) return 0;
+    leg.requestStarted = true;
+    Touch(leg);
+  } else if (type == CURLINFO_HEADER_IN && !leg.requestStarted) {
+    AddHeaderLine(leg.proxyHeaderBlock, text);
+  } else if (type == CURLINFO_DATA_OUT) {
+    leg.bodyBytesSent += size;
+    Touch(leg);
+  }
+  if (type == CURLINFO_HEADER_OUT || type == CURLINFO_DATA_OUT) MarkSentWhenComplete(leg);
+  return 0;
+}
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+  CurlLeg& leg = LegOf(user);
+  std::string_view line(data, size * count);
+  Touch(leg);
+  if (leg.headersDone) return line.size();  // trailers
+  line = WithoutLineEnd(line);
+  if (line.substr(0, 5) == "HTTP/") leg.status = StatusCodeOf(line);
+  AddHeaderLine(leg.headerBlock, line);  // an interim 1xx block gives way to the next one
+  if (line.empty() && (leg.status < 100 || leg.status >= 200)) {
+    leg.headersDone = true;
+    leg.headersAt = Clock::now();
+  }
+  return size * count;
+}
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+  CurlLeg& leg = LegOf(user);
+  Touch(leg);
+  leg.bodyBytesReceived += size * count;
+  if (leg.bodyBytesReceived > kMaxBodyBytes) {
+    leg.tooLarge = true;
+    return 0;  // ends the transfer as a failed read
+  }
+  leg.chunks.emplace_back(data, size * count);
+  return size * count;
+}
+
+// The send and receive time-outs: no byte in either direction for that long. (A transfer
+// speed limit would miss a stall that follows a burst.) And deadlines that a server
+// trickling a byte at a time cannot stretch: the headers within one receive time-out
+// of the request, the body within ten.
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  CurlLeg& leg = LegOf(user);
+  if (!leg.requestStarted) return 0;  // resolving and connecting have a budget of their own
+  auto now = Clock::now();
+  const auto receive = std::chrono::milliseconds(leg.receiveMs);
+  long idle_limit_ms = leg.requestSent ? leg.receiveMs : leg.sendMs;
+  leg.timedOut = now - leg.lastActivity > std::chrono::milliseconds(idle_limit_ms) ||
+                 (leg.requestSent && !leg.headersDone && now - leg.sentAt > receive) ||
+                 (leg.headersDone && now - leg.headersAt > kBodyTimeouts * receive);
+  return leg.timedOut ? 1 : 0;
+}
+
+}  // namespace
+
+void SetLegCallbacks(CurlOptions& set, CurlLeg& leg) {
+  set(CURLOPT_VERBOSE, 1L);  // feeds OnDebug, which tells when the request is out
+  set(CURLOPT_DEBUGFUNCTION, OnDebug);
+  set(CURLOPT_DEBUGDATA, &leg);
+  set(CURLOPT_HEADERFUNCTION, OnHeader);
+  set(CURLOPT_HEADERDATA, &leg);
+  set(CURLOPT_WRITEFUNCTION, OnBody);
+  set(CURLOPT_WRITEDATA, &leg);
+  set(CURLOPT_NOPROGRESS, 0L);
+  set(CURLOPT_XFERINFOFUNCTION, OnProgress);
+  set(CURLOPT_XFERINFODATA, &leg);
+}
+
+}  // namespace mlf

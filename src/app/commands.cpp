@@ -132,7 +132,7 @@ void Commands::SearchPage() {
     ProcessEvents();
   }
 
-  ShowStatus(outcome.response, n, outcome.reading.understood);
+  ShowStatus(outcome.response, outcome.reading);
   SetSearching(false);
 }
 
@@ -180,7 +180,8 @@ void Commands::AppendResultRow(const ResultRow& row) {
 
 // An empty list must not look like a search without results when the fetch failed:
 // the status bar says what happened.
-void Commands::ShowStatus(const ResponseOutputs& response, int rows, bool understood) {
+void Commands::ShowStatus(const ResponseOutputs& response, const PageReading& reading) {
+  const int rows = reading.rowCount;
   if (response.failure) {
     Text text = response.statusText;
     if (!response.failureReason.empty()) {
@@ -201,7 +202,7 @@ void Commands::ShowStatus(const ResponseOutputs& response, int rows, bool unders
     window_.SetStatusText(response.statusText);
     return;
   }
-  if (!understood && response.httpStatus >= 200 && response.httpStatus < 300) {
+  if (LayoutMayHaveChanged(reading, response.httpStatus)) {
     window_.SetStatusText(
         Concat(T("第 "), ToText(state_.CurrentPage), T(" 页："), T(kLayoutWarningUtf8)));
     return;

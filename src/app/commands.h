@@ -59,7 +59,7 @@ class Commands : public QObject {
   bool WatchTransfer(const TransferProgress& progress);
   void FillPageList(int entries);
   void AppendResultRow(const ResultRow& row);
-  void ShowStatus(const ResponseOutputs& response, int rows, bool understood);
+  void ShowStatus(const ResponseOutputs& response, const PageReading& reading);
   void SetSearching(bool searching);
 
   MainWindow& window_;

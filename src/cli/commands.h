@@ -32,8 +32,8 @@ void PrintError(std::string_view utf8);
 // Whether everything written to stdout went out; says so on stderr when not.
 bool StdoutWritten();
 
-// Says on stderr when a page was not understood (its layout may have changed).
-void WarnWhenNotUnderstood(const PageReading& reading);
+// Says on stderr when the site's layout may have changed (LayoutMayHaveChanged).
+void WarnOfLayoutChange(const PageReading& reading, std::optional<int> httpStatus);
 
 // Whether a web request failed, or gave no response headers at all. Says so in one line
 // on stderr: the numbered message and the client's reason.

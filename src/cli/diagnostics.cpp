@@ -34,8 +34,8 @@ bool StdoutWritten() {
   return false;
 }
 
-void WarnWhenNotUnderstood(const PageReading& reading) {
-  if (!reading.understood) PrintError(kLayoutWarningUtf8);
+void WarnOfLayoutChange(const PageReading& reading, std::optional<int> httpStatus) {
+  if (LayoutMayHaveChanged(reading, httpStatus)) PrintError(kLayoutWarningUtf8);
 }
 
 bool ReportFetchFailure(const ResponseOutputs& outputs) {

@@ -23,7 +23,7 @@ int RunExtract(const ExtractArgs& args) {
   PatternMatcher matcher;
   Text page = DecodePageText(std::move(bytes), matcher);
   PageReading reading = ReadResultPage(page, matcher, true);
-  WarnWhenNotUnderstood(reading);
+  WarnOfLayoutChange(reading, std::nullopt);  // a saved page has no status
   OutputBuffer out;
   if (args.json) {
     WriteRowsJson(out, {{"totalPages", std::to_string(*reading.totalPages)}}, matcher,

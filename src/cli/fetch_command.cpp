@@ -26,12 +26,7 @@ struct FetchArgs {
 
 // GET, POST, HEAD, PUT by name (any case), or the method number itself.
 bool ParseMethod(const std::string& name, int& method) {
-  static const char* const kNames[] = {"GET", "POST", "HEAD", "PUT"};
-  std::string upper = name;
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  for (int i = 0; i < 4; ++i) {
-    if (upper == kNames[i]) return method = i, true;
-  }
+  if (std::optional<int> named = MethodByName(name)) return method = *named, true;
   try {
     std::size_t used = 0;
     method = std::stoi(name, &used);

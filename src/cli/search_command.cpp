@@ -36,9 +36,7 @@ int RunSearch(const SearchArgs& args, const SettingsSource& source) {
       RunSiteSearch({settings.search, TextFromUtf8(args.keyword), args.page}, transport, matcher);
   if (ReportFetchFailure(outcome.response)) return kExitFailed;
   const PageReading& reading = outcome.reading;
-  if (outcome.response.httpStatus >= 200 && outcome.response.httpStatus < 300) {
-    WarnWhenNotUnderstood(reading);
-  }
+  WarnOfLayoutChange(reading, outcome.response.httpStatus);
   OutputBuffer out;
   if (args.json) {
     std::vector<JsonMember> members = {{"address", JsonString(TextToUtf8(outcome.address))},

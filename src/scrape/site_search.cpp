@@ -28,6 +28,10 @@ PageReading ReadResultPage(const Text& pageText, PatternMatcher& matcher, bool w
   return reading;
 }
 
+bool LayoutMayHaveChanged(const PageReading& reading, std::optional<int> httpStatus) {
+  return !reading.understood && (!httpStatus || (*httpStatus >= 200 && *httpStatus < 300));
+}
+
 SearchOutcome RunSiteSearch(const SiteSearch& search, HttpTransport& transport,
                             PatternMatcher& matcher) {
   SearchOutcome outcome;

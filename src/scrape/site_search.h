@@ -52,6 +52,10 @@ struct PageReading {
 // Said when a page was not understood, in UTF-8.
 inline constexpr const char* kLayoutWarningUtf8 = "页面无法识别，网站的页面布局可能已改变";
 
+// Whether to say that the site's layout may have changed: the page was not understood and
+// came with a 2xx status (or from a file, without one). An error page is no result page.
+bool LayoutMayHaveChanged(const PageReading& reading, std::optional<int> httpStatus);
+
 // Reads the page count (when asked) and matches the entries into `matcher`.
 PageReading ReadResultPage(const Text& pageText, PatternMatcher& matcher, bool withPageCount);
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 
 #include "text/text.h"
 #include "web/web_failure.h"
@@ -9,6 +10,11 @@
 namespace mlf {
 
 enum RequestMethod : int { kGet = 0, kPost = 1, kHead = 2, kPut = 3 };
+
+// The method's name on the wire: "GET" for any number that names no method.
+std::string_view MethodName(int method);
+// The method a name (any letter case) stands for, or none.
+std::optional<int> MethodByName(std::string_view name);
 
 // What the caller asks for. Every field but `url` has a default, and only `cookies`
 // tells "not supplied" apart from its empty value: a supplied cookie text, empty or

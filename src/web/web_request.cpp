@@ -36,19 +36,6 @@ struct Exchange {
   }
 };
 
-const char16_t* Verb(int method) {
-  switch (method) {
-    case kPost:
-      return u"POST";
-    case kHead:
-      return u"HEAD";
-    case kPut:
-      return u"PUT";
-    default:
-      return u"GET";
-  }
-}
-
 // 30 s unless given; a time-out too long for milliseconds in 32 bits is the longest there is.
 int TimeoutMs(int seconds) {
   constexpr int kLongestSeconds = std::numeric_limits<int>::max() / 1000;
@@ -89,8 +76,8 @@ StepResult OpenHandles(Exchange& x, const RequestOptions& options) {
   x.connection = x.transport.Connect(x.session, ToUtf16(host.view()), address.port);
   if (x.connection == 0) return WebFailure::kConnectionFailed;
   ++x.stagesPassed;
-  x.request =
-      x.transport.OpenRequest(x.connection, Verb(options.method), object_name, address.secure);
+  x.request = x.transport.OpenRequest(x.connection, Utf8ToUtf16(MethodName(options.method)),
+                                      object_name, address.secure);
   if (x.request == 0) return WebFailure::kRequestFailed;
   ++x.stagesPassed;
   return std::nullopt;

@@ -164,6 +164,10 @@ TEST(CliSearch, AgainstTheDemoSite) {
       << configured.out;
   EXPECT_NE(configured.out.find("/search?keyword=电影&p=1  200 OK"), std::string::npos);
 
+  // A bracketed IPv6 proxy is a proxy: the request is made (and refused).
+  EXPECT_EQ(RunCli("search --proxy [::1]:1 --site 127.0.0.1:1 电影").exitCode, 1);
+  EXPECT_EQ(RunCli("search --proxy ::1:1 --site 127.0.0.1:1 电影").exitCode, 2);
+
   CliRun refused = RunCli("search --site 127.0.0.1:1 电影", true);
   EXPECT_EQ(refused.exitCode, 1);
   EXPECT_EQ(refused.out, "milianfang-cli: 711 发送请求失败! (连接被拒绝：127.0.0.1:1)\n");

@@ -169,6 +169,17 @@ TEST_F(SettingsFile, TheReadmeExampleWorksAsWritten) {
   EXPECT_EQ(s.openCommand, "qbittorrent %u");
 }
 
+// A MILIANFANG_SITE that is no host[:port] is named and not taken.
+TEST_F(SettingsFile, ABadEnvironmentSiteIsNamed) {
+  Write("site = file.example\n");
+  SettingOverrides environment;
+  environment.siteEnvironment = "a b/c";
+  ProgramSettings s = LoadSettings(path_, environment);
+  EXPECT_EQ(s.search.siteHost, "file.example"_t);
+  EXPECT_EQ(s.environmentProblem, "MILIANFANG_SITE 无法使用（应为 主机 或 主机:端口），没有采用");
+  EXPECT_TRUE(s.problems.empty());
+}
+
 TEST_F(SettingsFile, CommandLineThenEnvironmentThenFile) {
   Write("site = file.example\nproxy = file.example:1\ntimeout = 5\n");
   EXPECT_EQ(LoadSettings(path_, {}).search.siteHost, "file.example"_t);
@@ -202,6 +213,15 @@ TEST(HostAndPort, Table) {
       {"a b:80", false, false},
       {"http://h:80", false, false},
       {"h\x1B:80", false, false},
+      {"[::1]:3128", true, true},
+      {"[::1]", false, true},
+      {"[::1]", true, false},
+      {"[fe80::1:2]:80", false, true},
+      {"[::1]x:80", false, false},
+      {"[]:80", false, false},
+      {"[1.2.3.4]:80", false, false},
+      {"[::1:80", false, false},
+      {"::1:80", false, false},  // an IPv6 address without brackets
       {"h\r:80", false, false},
       {"h/x", false, false},
   };

@@ -86,12 +86,15 @@ Commands::Commands(MainWindow& window, AppState& state, HttpTransport& transport
   transport_.SetTransferWatcher(
       [this](const TransferProgress& progress) { return WatchTransfer(progress); });
   // A settings file with lines the program cannot use says so once, at the start.
+  std::string notice;
   if (!settings_.problems.empty()) {
-    std::string all;
-    for (const std::string& problem : settings_.problems)
-      all += (all.empty() ? "" : "；") + problem;
-    window_.SetStatusText(TextFromUtf8("设置文件 " + settings_.filePath + "：" + all));
+    notice = "设置文件 " + settings_.filePath + "：";
+    for (std::size_t i = 0; i < settings_.problems.size(); ++i)
+      notice += (i == 0 ? "" : "；") + settings_.problems[i];
   }
+  if (!settings_.environmentProblem.empty())
+    notice += (notice.empty() ? "" : "；") + settings_.environmentProblem;
+  if (!notice.empty()) window_.SetStatusText(TextFromUtf8(notice));
 }
 
 Commands::~Commands() {

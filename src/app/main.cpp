@@ -35,18 +35,20 @@ bool ReadSettings(const QApplication& application, mlf::ProgramSettings& setting
   if (parser.isSet(site)) overrides.site = parser.value(site).toStdString();
   if (parser.isSet(proxy)) overrides.proxy = parser.value(proxy).toStdString();
   if (parser.isSet(timeout)) {
-    bool number = false;
-    int seconds = parser.value(timeout).toInt(&number);
-    if (!number || seconds < 1 || seconds > 86400) {
-      std::cerr << "milianfang: --timeout takes 1 to 86400 seconds\n";
+    overrides.timeoutSeconds = mlf::TimeoutSeconds(parser.value(timeout).toStdString());
+    if (!overrides.timeoutSeconds) {
+      std::cerr << "milianfang: --timeout takes 1 to " << mlf::kLongestTimeoutSeconds
+                << " seconds\n";
       return false;
     }
-    overrides.timeoutSeconds = seconds;
   }
-  if ((overrides.site && !mlf::IsHostAndPort(*overrides.site, false)) ||
-      (overrides.proxy && !mlf::IsHostAndPort(*overrides.proxy, true))) {
-    std::cerr << "milianfang: --site takes host[:port], --proxy host:port\n";
-    return false;
+  for (const auto& [option, problem] :
+       {std::pair{"--site", overrides.site ? mlf::SiteValueProblem(*overrides.site) : ""},
+        std::pair{"--proxy", overrides.proxy ? mlf::ProxyValueProblem(*overrides.proxy) : ""}}) {
+    if (!problem.empty()) {
+      std::cerr << "milianfang: " << option << ": " << problem << '\n';
+      return false;
+    }
   }
   settings = mlf::LoadSettings(
       mlf::SettingsFilePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")), overrides);

@@ -30,6 +30,7 @@ int RunSearch(const SearchArgs& args, const SettingsSource& source) {
   for (const std::string& problem : settings.problems) {
     PrintError(settings.filePath + ": " + problem);
   }
+  if (!settings.environmentProblem.empty()) PrintError(settings.environmentProblem);
   CurlTransport transport;
   PatternMatcher matcher;
   SearchOutcome outcome =
@@ -59,16 +60,10 @@ int RunSearch(const SearchArgs& args, const SettingsSource& source) {
 void AddSearchCommand(CLI::App& app, int& exitCode, const SettingsSource& source) {
   auto args = std::make_shared<SearchArgs>();
   CLI::App* cmd = app.add_subcommand("search", "Search the site as the window does");
-  cmd->add_option("--site", args->site, "HOST[:PORT] of the search site")
-      ->check([](const std::string& s) {
-        return IsHostAndPort(s, false) ? std::string{} : "expected HOST or HOST:PORT";
-      });
-  cmd->add_option("--proxy", args->proxy, "HOST:PORT of an HTTP proxy")
-      ->check([](const std::string& s) {
-        return IsHostAndPort(s, true) ? std::string{} : "expected HOST:PORT";
-      });
+  cmd->add_option("--site", args->site, "HOST[:PORT] of the search site")->check(SiteValueProblem);
+  cmd->add_option("--proxy", args->proxy, "HOST:PORT of an HTTP proxy")->check(ProxyValueProblem);
   cmd->add_option("--timeout", args->timeout, "Seconds per phase (default 30)")
-      ->check(CLI::Range(1, 86400));
+      ->check(CLI::Range(1, kLongestTimeoutSeconds));
   cmd->add_option("--page", args->page, "Result page (default 1)");
   cmd->add_flag("--json", args->json, "Print JSON");
   cmd->add_option("KEYWORD", args->keyword, "What to search for")->required();

@@ -20,7 +20,6 @@ namespace mlf {
 
 namespace {
 
-constexpr int kLongestTimeoutSeconds = 24 * 60 * 60;
 // More than any settings file needs; a larger one is not read.
 constexpr std::size_t kMaxSettingsFileBytes = 64 * 1024;
 // As much of a key as a problem repeats.
@@ -95,7 +94,7 @@ int OnSetting(void* user, const char* /*section*/, const char* name, const char*
     s.search.proxyPassword = TextFromUtf8(text);
     r.hasPassword = !text.empty();
   } else if (key == "timeout") {
-    std::optional<int> seconds = WholeNumber(text, 1, kLongestTimeoutSeconds);
+    std::optional<int> seconds = TimeoutSeconds(text);
     if (!seconds) return r.Problem(shown + "（应为 1 到 86400 秒）"), 1;
     s.search.timeoutSeconds = *seconds;
   } else if (key == "open_command") {
@@ -159,10 +158,33 @@ std::string SettingsFilePath(const char* xdgConfigHome, const char* home) {
   return base + "/milianfang/milianfang.conf";
 }
 
+std::optional<int> TimeoutSeconds(std::string_view text) {
+  return WholeNumber(text, 1, kLongestTimeoutSeconds);
+}
+
+std::string SiteValueProblem(std::string_view text) {
+  return IsHostAndPort(text, false) ? std::string{} : "expected HOST or HOST:PORT";
+}
+
+std::string ProxyValueProblem(std::string_view text) {
+  return IsHostAndPort(text, true) ? std::string{} : "expected HOST:PORT";
+}
+
 bool IsHostAndPort(std::string_view text, bool portRequired) {
+  if (text.starts_with('[')) {
+    std::size_t close = text.find(']');
+    std::string_view address = text.substr(1, close == std::string_view::npos ? 0 : close - 1);
+    if (address.find(':') == std::string_view::npos ||
+        address.find_first_not_of("0123456789abcdefABCDEF:.") != std::string_view::npos) {
+      return false;
+    }
+    std::string_view rest = text.substr(close + 1);
+    if (rest.empty()) return !portRequired;
+    return rest[0] == ':' && WholeNumber(rest.substr(1), 1, 65535).has_value();
+  }
   std::size_t colon = text.rfind(':');
   std::string_view host = text.substr(0, colon);
-  if (host.empty() || host.find_first_of("/?#@\\[]") != std::string_view::npos ||
+  if (host.empty() || host.find_first_of("/?#@\\[]:") != std::string_view::npos ||
       std::any_of(host.begin(), host.end(),
                   [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F; })) {
     return false;
@@ -186,8 +208,12 @@ ProgramSettings LoadSettings(const std::string& filePath, const SettingOverrides
     }
   }
   if (overrides.siteEnvironment != nullptr && *overrides.siteEnvironment != '\0') {
-    settings.search.siteHost = TextFromUtf8(overrides.siteEnvironment);
-    settings.siteIsDefault = false;
+    if (IsHostAndPort(overrides.siteEnvironment, false)) {
+      settings.search.siteHost = TextFromUtf8(overrides.siteEnvironment);
+      settings.siteIsDefault = false;
+    } else {
+      settings.environmentProblem = "MILIANFANG_SITE 无法使用（应为 主机 或 主机:端口），没有采用";
+    }
   }
   if (overrides.site) {
     settings.search.siteHost = TextFromUtf8(*overrides.site);

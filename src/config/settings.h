@@ -33,6 +33,8 @@ struct ProgramSettings {
   // number and key, never its value), a file that cannot be read, a password that other
   // users can read.
   std::vector<std::string> problems;
+  // Why MILIANFANG_SITE was not taken, UTF-8; empty when it was, or was not set.
+  std::string environmentProblem;
 };
 
 // The settings file at `filePath` (INI lines "key = value", UTF-8; keys site, proxy,
@@ -41,8 +43,23 @@ struct ProgramSettings {
 // its default. Only a regular file of at most 64 KiB is read. Nothing here fails.
 ProgramSettings LoadSettings(const std::string& filePath, const SettingOverrides& overrides);
 
-// Whether `text` is "host" or "host:port" (port 1 to 65535), or with `portRequired`,
-// "host:port" only.
+// The grammar of the setting values, for the settings file, MILIANFANG_SITE and the
+// command-line options of both programs alike.
+
+// The longest time-out a setting may name; the shortest is 1 second.
+inline constexpr int kLongestTimeoutSeconds = 24 * 60 * 60;
+
+// A whole number of seconds from 1 to kLongestTimeoutSeconds, or none.
+std::optional<int> TimeoutSeconds(std::string_view text);
+
+// Whether `text` is "host" or "host:port" (port 1 to 65535), the host a name, an IPv4
+// address or an IPv6 address in brackets ("[::1]:3128"); with `portRequired`, only
+// "host:port".
 bool IsHostAndPort(std::string_view text, bool portRequired);
+
+// What is wrong with a --site or --proxy value, in the tools' words ("expected HOST or
+// HOST:PORT"); empty when it is right.
+std::string SiteValueProblem(std::string_view text);
+std::string ProxyValueProblem(std::string_view text);
 
 }  // namespace mlf

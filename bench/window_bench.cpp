@@ -14,8 +14,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/commands.h"
 #include "app/main_window.h"
+#include "app/window_commands.h"
 #include "app/window_event_pump.h"
 #include "config/settings.h"
 #include "result_page_generator.h"
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
       mlf::CurlTransport transport;
       mlf::ProgramSettings settings;
       settings.search.siteHost = mlf::Text::FromBytes("127.0.0.1:" + std::to_string(site.port()));
-      mlf::Commands commands(window, state, transport, settings);
+      mlf::WindowCommands commands(window, state, transport, settings);
       window.show();
       QCoreApplication::processEvents();
       window.findChild<QLineEdit*>(QString::fromUtf8("编辑框_搜索框"))->setText("bench");

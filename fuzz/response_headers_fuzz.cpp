@@ -3,7 +3,7 @@
 
 #include "fuzz_input.h"
 #include "text/text_search.h"
-#include "web/cookie_merge.h"
+#include "web/cookie_text.h"
 #include "web/response_headers.h"
 
 using namespace mlf;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "test_text.h"
+#include "support/test_text.h"
 #include "text/byte_set.h"
 #include "text/text_array.h"
 

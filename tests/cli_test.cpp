@@ -6,10 +6,10 @@
 #include <nlohmann/json.hpp>
 
 #include "demo_pages.h"
-#include "scrape_fixture.h"
 #include "support/child_process.h"
 #include "support/loopback_server.h"
-#include "test_text.h"
+#include "support/scrape_fixture.h"
+#include "support/test_text.h"
 
 namespace mlf {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "test_text.h"
+#include "support/test_text.h"
 #include "text/code_page.h"
 
 namespace mlf {

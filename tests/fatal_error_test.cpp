@@ -2,7 +2,7 @@
 
 #include <sys/resource.h>
 
-#include "test_text.h"
+#include "support/test_text.h"
 #include "text/byte_set.h"
 #include "text/fatal_error.h"
 #include "text/text_array.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "scrape/magnet_link.h"
-#include "test_text.h"
+#include "support/test_text.h"
 
 namespace mlf {
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "pattern/pattern_matcher.h"
-#include "test_text.h"
+#include "support/test_text.h"
 
 namespace mlf {
 namespace {

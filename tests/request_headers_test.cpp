@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "test_text.h"
+#include "support/test_text.h"
 #include "web/request_headers.h"
 
 namespace mlf {

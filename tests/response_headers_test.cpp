@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "event_pump/event_pump.h"
-#include "test_text.h"
+#include "support/test_text.h"
 #include "web/response_headers.h"
 
 namespace mlf {

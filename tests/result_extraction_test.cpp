@@ -2,8 +2,8 @@
 
 #include "scrape/result_extraction.h"
 #include "scrape/search_site.h"
-#include "scrape_fixture.h"
-#include "test_text.h"
+#include "support/scrape_fixture.h"
+#include "support/test_text.h"
 
 namespace mlf {
 namespace {

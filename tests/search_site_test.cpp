@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "scrape/search_site.h"
-#include "test_text.h"
+#include "support/test_text.h"
 #include "text/text_ops.h"
 
 namespace mlf {

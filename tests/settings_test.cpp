@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 
 #include "config/settings.h"
-#include "test_text.h"
+#include "support/test_text.h"
 
 namespace mlf {
 namespace {

@@ -4,9 +4,9 @@
 
 #include "scrape/result_columns.h"
 #include "scrape/site_search.h"
-#include "scrape_fixture.h"
+#include "support/scrape_fixture.h"
 #include "support/scripted_transport.h"
-#include "test_text.h"
+#include "support/test_text.h"
 #include "text/text_ops.h"
 
 namespace mlf {

@@ -3,7 +3,7 @@
 #include <clocale>
 #include <limits>
 
-#include "test_text.h"
+#include "support/test_text.h"
 #include "text/text_numbers.h"
 
 namespace mlf {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "test_text.h"
+#include "support/test_text.h"
 #include "text/text_ops.h"
 
 namespace mlf {

@@ -1,7 +1,7 @@
 // Outside text made fit to show: escapes for controls, cuts on character boundaries.
 #include <gtest/gtest.h>
 
-#include "test_text.h"
+#include "support/test_text.h"
 #include "text/visible_text.h"
 
 namespace mlf {

@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "support/loopback_server.h"
+#include "support/test_text.h"
 #include "support/timed_exchange.h"
-#include "test_text.h"
 #include "text/text_ops.h"
 #include "web/curl_transport.h"
 #include "web/web_request.h"

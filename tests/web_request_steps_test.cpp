@@ -3,7 +3,7 @@
 
 #include "event_pump/event_pump.h"
 #include "support/scripted_transport.h"
-#include "test_text.h"
+#include "support/test_text.h"
 #include "web/web_request.h"
 
 namespace mlf {

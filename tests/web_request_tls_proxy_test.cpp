@@ -6,8 +6,8 @@
 
 #include "support/child_process.h"
 #include "support/loopback_server.h"
+#include "support/test_text.h"
 #include "support/timed_exchange.h"
-#include "test_text.h"
 #include "web/curl_transport.h"
 #include "web/web_request.h"
 

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <iostream>
 
-#include "app/commands.h"
 #include "app/main_window.h"
 #include "app/qt_text.h"
+#include "app/window_commands.h"
 #include "app/window_event_pump.h"
 #include "config/settings.h"
 #include "text/fatal_error.h"
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
 
   mlf::CurlTransport transport;
   mlf::MainWindow window;
-  mlf::Commands commands(window, state, transport, std::move(settings));
+  mlf::WindowCommands commands(window, state, transport, std::move(settings));
   window.CentreOnScreen();
   window.show();
   return application.exec();

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <iostream>
 
-#include "cli/commands.h"
 #include "cli/output_buffer.h"
+#include "cli/subcommands.h"
 #include "text/code_page.h"
 #include "text/visible_text.h"
 

@@ -1,9 +1,9 @@
 // milianfang-cli extract [--json] FILE: the page count and rows of a saved result page.
 #include <iostream>
 
-#include "cli/commands.h"
 #include "cli/input_file.h"
 #include "cli/row_output.h"
+#include "cli/subcommands.h"
 #include "scrape/site_search.h"
 #include "web/page_decoding.h"
 

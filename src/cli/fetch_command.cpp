@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "cli/base64.h"
-#include "cli/commands.h"
 #include "cli/json_output.h"
+#include "cli/subcommands.h"
 #include "text/ascii.h"
 #include "text/code_page.h"
 #include "text/visible_text.h"

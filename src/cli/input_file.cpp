@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "cli/commands.h"
+#include "cli/subcommands.h"
 #include "text/large_buffer.h"
 
 namespace mlf {

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "cli/commands.h"
+#include "cli/subcommands.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"觅链坊 from the command line", "milianfang-cli"};

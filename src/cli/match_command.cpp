@@ -3,9 +3,9 @@
 #include <iostream>
 #include <optional>
 
-#include "cli/commands.h"
 #include "cli/input_file.h"
 #include "cli/json_output.h"
+#include "cli/subcommands.h"
 #include "pattern/pattern_matcher.h"
 #include "text/code_page.h"
 #include "text/visible_text.h"

@@ -2,8 +2,8 @@
 // the window makes it: the query address, the fetch, the page count (page 1) and rows.
 #include <iostream>
 
-#include "cli/commands.h"
 #include "cli/row_output.h"
+#include "cli/subcommands.h"
 #include "scrape/site_search.h"
 #include "text/code_page.h"
 #include "text/visible_text.h"

@@ -16,7 +16,7 @@
 #include "text/code_page.h"
 #include "web/curl_exchange.h"
 #include "web/curl_library.h"
-#include "web/kept_cookies.h"
+#include "web/redirect_cookies.h"
 
 namespace mlf {
 

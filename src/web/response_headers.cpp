@@ -6,7 +6,7 @@
 #include "text/text_array.h"
 #include "text/text_ops.h"
 #include "text/text_search.h"
-#include "web/cookie_merge.h"
+#include "web/cookie_text.h"
 
 namespace mlf {
 

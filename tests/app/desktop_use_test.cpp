@@ -14,12 +14,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "app/commands.h"
 #include "app/main_window.h"
+#include "app/window_commands.h"
 #include "app/window_event_pump.h"
-#include "app/window_test_support.h"
 #include "config/settings.h"
 #include "event_pump/event_pump.h"
+#include "support/window_test_support.h"
 #include "web/curl_transport.h"
 
 namespace mlf {

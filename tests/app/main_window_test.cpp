@@ -15,14 +15,14 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "app/commands.h"
 #include "app/main_window.h"
 #include "app/qt_text.h"
-#include "app/window_test_support.h"
+#include "app/window_commands.h"
 #include "config/settings.h"
 #include "demo_pages.h"
 #include "event_pump/event_pump.h"
 #include "support/loopback_server.h"
+#include "support/window_test_support.h"
 #include "web/curl_transport.h"
 
 namespace mlf {

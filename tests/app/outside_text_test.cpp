@@ -9,8 +9,8 @@
 #include <QtTest>
 
 #include "app/window_event_pump.h"
-#include "app/window_test_support.h"
 #include "scrape/site_search.h"
+#include "support/window_test_support.h"
 
 namespace mlf {
 

@@ -10,14 +10,14 @@
 #include <QTableWidget>
 #include <QtTest>
 
-#include "app/commands.h"
 #include "app/main_window.h"
+#include "app/window_commands.h"
 #include "app/window_event_pump.h"
-#include "app/window_test_support.h"
 #include "config/settings.h"
 #include "event_pump/event_pump.h"
 #include "scrape/result_extraction.h"
 #include "scrape/site_search.h"
+#include "support/window_test_support.h"
 #include "text/code_page.h"
 #include "web/curl_transport.h"
 

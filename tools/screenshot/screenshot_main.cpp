@@ -6,8 +6,8 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "app/commands.h"
 #include "app/main_window.h"
+#include "app/window_commands.h"
 #include "app/window_event_pump.h"
 #include "config/settings.h"
 #include "web/curl_transport.h"
@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
   mlf::CurlTransport transport;
   mlf::ProgramSettings settings;
   settings.search.siteHost = mlf::Text::FromBytes(argv[3]);
-  mlf::Commands commands(window, state, transport, settings);
+  mlf::WindowCommands commands(window, state, transport, settings);
   window.show();
 
   QString output = QString::fromLocal8Bit(argv[1]);

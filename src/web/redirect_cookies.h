@@ -1,6 +1,7 @@
 // The cookies servers set during one exchange (redirect legs), kept by us rather than by
 // libcurl, so that each leg sends one Cookie line: the caller's items merged with the
-// kept cookies that apply to the leg, each name once.
+// kept cookies that apply to the leg, each name once. What the caller's cookie text
+// becomes after the exchange is cookie_text.h's.
 #pragma once
 
 #include <string>

@@ -17,8 +17,8 @@
 
 #include <QtTest>
 
-#include "app/commands.h"
 #include "app/main_window.h"
+#include "app/window_commands.h"
 #include "config/settings.h"
 #include "demo_pages.h"
 #include "event_pump/event_pump.h"
@@ -177,7 +177,8 @@ class WindowTestBase : public QObject {
     state_ = std::make_unique<AppState>();
     ConstructGlobals(*state_);
     window_ = std::make_unique<MainWindow>();
-    commands_ = std::make_unique<Commands>(*window_, *state_, transport_, std::move(settings));
+    commands_ =
+        std::make_unique<WindowCommands>(*window_, *state_, transport_, std::move(settings));
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
   }
@@ -199,7 +200,7 @@ class WindowTestBase : public QObject {
   CurlTransport transport_;
   std::unique_ptr<MainWindow> window_;
   std::unique_ptr<AppState> state_;
-  std::unique_ptr<Commands> commands_;
+  std::unique_ptr<WindowCommands> commands_;
 };
 
 }  // namespace mlf

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "test_text.h"
-#include "web/cookie_merge.h"
+#include "support/test_text.h"
+#include "web/cookie_text.h"
 
 namespace mlf {
 namespace {

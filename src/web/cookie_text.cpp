@@ -1,4 +1,4 @@
-#include "web/cookie_merge.h"
+#include "web/cookie_text.h"
 
 #include "text/text_array.h"
 #include "text/text_ops.h"

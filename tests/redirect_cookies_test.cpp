@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "web/kept_cookies.h"
+#include "web/redirect_cookies.h"
 
 namespace mlf {
 namespace {

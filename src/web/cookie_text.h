@@ -1,4 +1,6 @@
-// Merging the cookies a response sets into the cookie text of the next request.
+// The caller's cookie text (RequestOptions::cookies): merging the cookies a response sets
+// into it, for the caller's next request. The cookies kept within one exchange, across
+// its redirect legs, are another matter: redirect_cookies.h.
 #pragma once
 
 #include "text/text.h"

@@ -1,4 +1,4 @@
-#include "app/commands.h"
+#include "app/window_commands.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -69,20 +69,21 @@ void ShowInformation(const Text& message) {
   box.exec();
 }
 
-Commands::Commands(MainWindow& window, AppState& state, HttpTransport& transport,
-                   ProgramSettings settings)
+WindowCommands::WindowCommands(MainWindow& window, AppState& state, HttpTransport& transport,
+                               ProgramSettings settings)
     : window_(window), state_(state), transport_(transport), settings_(std::move(settings)) {
-  connect(&window, &MainWindow::searchClicked, this, &Commands::SearchCommand);
-  connect(&window, &MainWindow::nextPageClicked, this, &Commands::NextPageCommand);
-  connect(&window, &MainWindow::previousPageClicked, this, &Commands::PreviousPageCommand);
-  connect(&window, &MainWindow::jumpClicked, this, &Commands::JumpCommand);
-  connect(&window, &MainWindow::listRightClicked, this, &Commands::ShowRowMenu);
-  connect(&window, &MainWindow::copyMagnetLinkChosen, this, &Commands::CopyMagnetLink);
-  connect(&window, &MainWindow::copyAllMagnetLinksChosen, this, &Commands::CopyAllMagnetLinks);
-  connect(&window, &MainWindow::openMagnetLinkChosen, this, &Commands::OpenMagnetLink);
-  connect(&window, &MainWindow::copyKeyPressed, this, &Commands::CopySelectedLink);
-  connect(&window, &MainWindow::cancelRequested, this, &Commands::CancelSearch);
-  connect(&window, &MainWindow::closing, this, &Commands::CancelSearch);
+  connect(&window, &MainWindow::searchClicked, this, &WindowCommands::SearchCommand);
+  connect(&window, &MainWindow::nextPageClicked, this, &WindowCommands::NextPageCommand);
+  connect(&window, &MainWindow::previousPageClicked, this, &WindowCommands::PreviousPageCommand);
+  connect(&window, &MainWindow::jumpClicked, this, &WindowCommands::JumpCommand);
+  connect(&window, &MainWindow::listRightClicked, this, &WindowCommands::ShowRowMenu);
+  connect(&window, &MainWindow::copyMagnetLinkChosen, this, &WindowCommands::CopyMagnetLink);
+  connect(&window, &MainWindow::copyAllMagnetLinksChosen, this,
+          &WindowCommands::CopyAllMagnetLinks);
+  connect(&window, &MainWindow::openMagnetLinkChosen, this, &WindowCommands::OpenMagnetLink);
+  connect(&window, &MainWindow::copyKeyPressed, this, &WindowCommands::CopySelectedLink);
+  connect(&window, &MainWindow::cancelRequested, this, &WindowCommands::CancelSearch);
+  connect(&window, &MainWindow::closing, this, &WindowCommands::CancelSearch);
   transport_.SetTransferWatcher(
       [this](const TransferProgress& progress) { return WatchTransfer(progress); });
   // A settings file with lines the program cannot use says so once, at the start.
@@ -97,11 +98,11 @@ Commands::Commands(MainWindow& window, AppState& state, HttpTransport& transport
   if (!notice.empty()) window_.SetStatusText(TextFromUtf8(notice));
 }
 
-Commands::~Commands() {
+WindowCommands::~WindowCommands() {
   transport_.SetTransferWatcher(nullptr);
 }
 
-void Commands::SearchPage() {
+void WindowCommands::SearchPage() {
   if (searching_) return;  // nothing re-enters a search while its request is watched
   Text keyword = window_.SearchText();
   if (keyword.empty()) {
@@ -139,7 +140,7 @@ void Commands::SearchPage() {
   SetSearching(false);
 }
 
-void Commands::SetSearching(bool searching) {
+void WindowCommands::SetSearching(bool searching) {
   // While a search runs no other search can start: the paging buttons wait with it.
   searching_ = searching;
   cancel_requested_ = false;
@@ -150,7 +151,7 @@ void Commands::SetSearching(bool searching) {
 
 // Runs while the request is under way: the window repaints, can be moved and hears
 // Escape; the status bar says how the request is getting on, a few times a second.
-bool Commands::WatchTransfer(const TransferProgress& progress) {
+bool WindowCommands::WatchTransfer(const TransferProgress& progress) {
   auto now = std::chrono::steady_clock::now();
   if (now - progress_shown_at_ >= kProgressInterval) {
     progress_shown_at_ = now;
@@ -160,19 +161,19 @@ bool Commands::WatchTransfer(const TransferProgress& progress) {
   return !cancel_requested_;
 }
 
-void Commands::CancelSearch() {
+void WindowCommands::CancelSearch() {
   if (searching_) cancel_requested_ = true;
 }
 
 // The page list holds the pages the site claims, up to a bound no real site reaches:
 // a page that claims billions would otherwise hold the window for minutes.
-void Commands::FillPageList(int entries) {
+void WindowCommands::FillPageList(int entries) {
   window_.RemoveAllPageEntries();
   for (int p = 1; p <= entries; ++p) window_.AddPageEntry(ToText(p));
 }
 
 // The row number is the list's row count plus one, formed as a double.
-void Commands::AppendResultRow(const ResultRow& row) {
+void WindowCommands::AppendResultRow(const ResultRow& row) {
   int r = window_.AppendRow(ToText(window_.RowCount() + 1.0));
   for (const ResultColumnSpec& spec : ResultColumns()) {
     if (spec.column != kRowNumberColumn) {
@@ -183,7 +184,7 @@ void Commands::AppendResultRow(const ResultRow& row) {
 
 // An empty list must not look like a search without results when the fetch failed:
 // the status bar says what happened.
-void Commands::ShowStatus(const ResponseOutputs& response, const PageReading& reading) {
+void WindowCommands::ShowStatus(const ResponseOutputs& response, const PageReading& reading) {
   const int rows = reading.rowCount;
   if (response.failure) {
     Text text = response.statusText;
@@ -221,7 +222,7 @@ void Commands::ShowStatus(const ResponseOutputs& response, const PageReading& re
   window_.SetStatusText(status);
 }
 
-void Commands::SearchFrom(int page) {
+void WindowCommands::SearchFrom(int page) {
   const int before = state_.CurrentPage;
   state_.CurrentPage = page;
   last_search_cancelled_ = false;
@@ -229,31 +230,31 @@ void Commands::SearchFrom(int page) {
   if (last_search_cancelled_) state_.CurrentPage = before;
 }
 
-void Commands::SearchCommand() {
+void WindowCommands::SearchCommand() {
   SearchFrom(1);
 }
 
-void Commands::NextPageCommand() {
+void WindowCommands::NextPageCommand() {
   SearchFrom(state_.CurrentPage + 1);
 }
 
-void Commands::PreviousPageCommand() {
+void WindowCommands::PreviousPageCommand() {
   SearchFrom(state_.CurrentPage - 1 < 1 ? 1 : state_.CurrentPage - 1);
 }
 
-void Commands::JumpCommand() {
+void WindowCommands::JumpCommand() {
   Text page = window_.PageText();
   if (page.empty()) return;
   SearchFrom(ToInteger(ToNumber(page)));
 }
 
-void Commands::ShowRowMenu() {
+void WindowCommands::ShowRowMenu() {
   int r = window_.CurrentRow();
   if (!window_.RowSelected(r)) return;
   window_.PopUpMenu(QCursor::pos());
 }
 
-void Commands::CopyMagnetLink() {
+void WindowCommands::CopyMagnetLink() {
   int r = window_.CurrentRow();
   Text link = r == -1 ? Text{} : window_.CellText(r, kMagnetLinkColumn);
   if (Text fault = LinkFaultText(CheckMagnetLink(link)); !fault.empty()) {
@@ -266,11 +267,11 @@ void Commands::CopyMagnetLink() {
   ShowInformation(T("复制成功！"));
 }
 
-void Commands::CopySelectedLink() {
+void WindowCommands::CopySelectedLink() {
   if (window_.RowSelected(window_.CurrentRow())) CopyMagnetLink();
 }
 
-void Commands::CopyAllMagnetLinks() {
+void WindowCommands::CopyAllMagnetLinks() {
   QStringList links;
   int skipped = 0;
   for (int r = 0; r < window_.RowCount(); ++r) {
@@ -292,7 +293,7 @@ void Commands::CopyAllMagnetLinks() {
   ShowInformation(said);
 }
 
-void Commands::OpenMagnetLink() {
+void WindowCommands::OpenMagnetLink() {
   int r = window_.CurrentRow();
   if (!window_.RowSelected(r)) return;
   const Text cell = window_.CellText(r, kMagnetLinkColumn);

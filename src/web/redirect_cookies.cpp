@@ -1,4 +1,4 @@
-#include "web/kept_cookies.h"
+#include "web/redirect_cookies.h"
 
 #include <algorithm>
 #include <ctime>

@@ -13,15 +13,16 @@
 
 namespace mlf {
 
-class Commands : public QObject {
+class WindowCommands : public QObject {
   Q_OBJECT
 
  public:
   // Connects the window's events to the commands. Searches go through `transport`, to
   // the site and with the options `settings` name; the transport is watched while a
   // request is under way, so the window lives and a search can be cancelled.
-  Commands(MainWindow& window, AppState& state, HttpTransport& transport, ProgramSettings settings);
-  ~Commands() override;
+  WindowCommands(MainWindow& window, AppState& state, HttpTransport& transport,
+                 ProgramSettings settings);
+  ~WindowCommands() override;
 
   // Fetches page CurrentPage for the keyword in the box and lists its rows. Nothing
   // while another search runs.

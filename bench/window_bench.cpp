@@ -14,8 +14,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/main_window.h"
-#include "app/window_commands.h"
+#include "app/program_window.h"
 #include "app/window_event_pump.h"
 #include "config/settings.h"
 #include "result_page_generator.h"
@@ -48,18 +47,16 @@ int main(int argc, char** argv) {
     std::vector<double> times;
     rss_before_last = ResidentKiB();
     for (int run = 0; run < runs; ++run) {
-      mlf::AppState state;
-      mlf::ConstructGlobals(state);
-      mlf::MainWindow window;
       mlf::CurlTransport transport;
       mlf::ProgramSettings settings;
       settings.search.siteHost = mlf::Text::FromBytes("127.0.0.1:" + std::to_string(site.port()));
-      mlf::WindowCommands commands(window, state, transport, settings);
+      mlf::ProgramWindow program(transport, settings);
+      mlf::MainWindow& window = program.window();
       window.show();
       QCoreApplication::processEvents();
       window.findChild<QLineEdit*>(QString::fromUtf8("编辑框_搜索框"))->setText("bench");
       auto start = std::chrono::steady_clock::now();
-      commands.SearchCommand();
+      program.commands().SearchCommand();
       times.push_back(
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
               .count());
@@ -68,7 +65,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "listed %d rows, not %d\n", window.RowCount(), listed);
         return 1;
       }
-      mlf::ExitRoutine(state);
     }
     std::sort(times.begin(), times.end());
     std::printf("%-10d %12.1f %12.1f\n", entries, times[times.size() / 2], times.front());

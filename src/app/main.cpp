@@ -8,9 +8,8 @@
 #include <cstring>
 #include <iostream>
 
-#include "app/main_window.h"
+#include "app/program_window.h"
 #include "app/qt_text.h"
-#include "app/window_commands.h"
 #include "app/window_event_pump.h"
 #include "config/settings.h"
 #include "text/fatal_error.h"
@@ -80,17 +79,9 @@ int main(int argc, char** argv) {
   });
   mlf::InstallWindowEventPump();
 
-  mlf::AppState state;
-  mlf::ConstructGlobals(state);
-  struct ExitRoutineAtEnd {
-    mlf::AppState& state;
-    ~ExitRoutineAtEnd() { mlf::ExitRoutine(state); }
-  } exit_routine{state};
-
   mlf::CurlTransport transport;
-  mlf::MainWindow window;
-  mlf::WindowCommands commands(window, state, transport, std::move(settings));
-  window.CentreOnScreen();
-  window.show();
+  mlf::ProgramWindow program(transport, std::move(settings));
+  program.window().CentreOnScreen();
+  program.window().show();
   return application.exec();
 }

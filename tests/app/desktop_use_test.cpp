@@ -74,7 +74,7 @@ void DesktopUseTest::init() {
 void DesktopUseTest::Start(ProgramSettings settings) {
   OpenWindow(std::move(settings));
   window_->activateWindow();
-  QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+  QVERIFY(QTest::qWaitForWindowActive(window_));
 }
 
 void DesktopUseTest::cleanup() {
@@ -145,12 +145,12 @@ void DesktopUseTest::enterInTheKeywordBoxSearches() {
 
 void DesktopUseTest::pageKeysPageOnlyWhenTheButtonsAllow() {
   Search("电影");
-  QTest::keyClick(window_.get(), Qt::Key_PageDown);
+  QTest::keyClick(window_, Qt::Key_PageDown);
   QCOMPARE(state_->CurrentPage, 2);
   QTest::keyClick(List(), Qt::Key_PageUp);
   QCOMPARE(state_->CurrentPage, 1);
   Child<QPushButton>(*window_, "按钮_下一页")->setEnabled(false);
-  QTest::keyClick(window_.get(), Qt::Key_PageDown);
+  QTest::keyClick(window_, Qt::Key_PageDown);
   QCOMPARE(state_->CurrentPage, 1);
   QCOMPARE(log_.searches.size(), 3u);
 }
@@ -159,7 +159,7 @@ void DesktopUseTest::ctrlLSelectsTheKeyword() {
   auto* box = Child<QLineEdit>(*window_, "编辑框_搜索框");
   box->setText(U("电影"));
   List()->setFocus();
-  QTest::keyClick(window_.get(), Qt::Key_L, Qt::ControlModifier);
+  QTest::keyClick(window_, Qt::Key_L, Qt::ControlModifier);
   QTRY_VERIFY(box->hasFocus());
   QCOMPARE(box->selectedText(), U("电影"));
 }

@@ -80,7 +80,7 @@ QPoint MainWindowTest::RowPoint(int row) const {
 
 void MainWindowTest::RightClickAt(QPoint viewportPoint) {
   auto* list = window_->findChild<QTableWidget*>(U("超级列表框1"));
-  QPoint in_window = list->viewport()->mapTo(window_.get(), viewportPoint);
+  QPoint in_window = list->viewport()->mapTo(window_, viewportPoint);
   QTest::mouseClick(window_->windowHandle(), Qt::RightButton, {}, in_window);
 }
 
@@ -369,8 +369,8 @@ void MainWindowTest::pagingWaitsWhileASearchRuns() {
 
 void MainWindowTest::closingDuringASearch() {
   auto* list = Child<QTableWidget>(*window_, "超级列表框1");
-  QPointer<MainWindow> alive(window_.get());
-  connect(list->model(), &QAbstractItemModel::rowsInserted, window_.get(), [&] {
+  QPointer<MainWindow> alive(window_);
+  connect(list->model(), &QAbstractItemModel::rowsInserted, window_, [&] {
     if (window_->isVisible()) window_->close();
   });
   Search("电影");

@@ -65,7 +65,7 @@ QString SearchLifecycleTest::Status() const {
 }
 
 void SearchLifecycleTest::EscapeAfter(int afterMs) {
-  QTimer::singleShot(afterMs, window_.get(), [this] {
+  QTimer::singleShot(afterMs, window_, [this] {
     QTest::keyClick(Child<QTableWidget>(*window_, "超级列表框1"), Qt::Key_Escape);
   });
 }
@@ -169,9 +169,9 @@ void SearchLifecycleTest::escapeWithoutASearchDoesNothing() {
 }
 
 void SearchLifecycleTest::closingEndsAStalledSearch() {
-  QPointer<MainWindow> alive(window_.get());
+  QPointer<MainWindow> alive(window_);
   Type("silent");
-  QTimer::singleShot(200, window_.get(), [this] { window_->close(); });
+  QTimer::singleShot(200, window_, [this] { window_->close(); });
   QElapsedTimer timer;
   timer.start();
   commands_->SearchCommand();

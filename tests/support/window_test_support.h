@@ -17,8 +17,7 @@
 
 #include <QtTest>
 
-#include "app/main_window.h"
-#include "app/window_commands.h"
+#include "app/program_window.h"
 #include "config/settings.h"
 #include "demo_pages.h"
 #include "event_pump/event_pump.h"
@@ -174,19 +173,18 @@ class WindowTestBase : public QObject {
   // A fresh state, window and commands, the window shown.
   void OpenWindow(ProgramSettings settings) {
     CloseWindow();
-    state_ = std::make_unique<AppState>();
-    ConstructGlobals(*state_);
-    window_ = std::make_unique<MainWindow>();
-    commands_ =
-        std::make_unique<WindowCommands>(*window_, *state_, transport_, std::move(settings));
+    program_ = std::make_unique<ProgramWindow>(transport_, std::move(settings));
+    state_ = &program_->state();
+    window_ = &program_->window();
+    commands_ = &program_->commands();
     window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(window_));
   }
   void CloseWindow() {
-    commands_.reset();
-    window_.reset();
-    if (state_) ExitRoutine(*state_);
-    state_.reset();
+    state_ = nullptr;
+    window_ = nullptr;
+    commands_ = nullptr;
+    program_.reset();
   }
   void CloseAll() {
     CloseWindow();
@@ -198,9 +196,11 @@ class WindowTestBase : public QObject {
   std::mutex mutex_;
   std::unique_ptr<LoopbackServer> site_;
   CurlTransport transport_;
-  std::unique_ptr<MainWindow> window_;
-  std::unique_ptr<AppState> state_;
-  std::unique_ptr<WindowCommands> commands_;
+  std::unique_ptr<ProgramWindow> program_;
+  // Parts of the program window, while it is open.
+  AppState* state_ = nullptr;
+  MainWindow* window_ = nullptr;
+  WindowCommands* commands_ = nullptr;
 };
 
 }  // namespace mlf

@@ -6,8 +6,7 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "app/main_window.h"
-#include "app/window_commands.h"
+#include "app/program_window.h"
 #include "app/window_event_pump.h"
 #include "config/settings.h"
 #include "web/curl_transport.h"
@@ -19,13 +18,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   mlf::InstallWindowEventPump();
-  mlf::AppState state;
-  mlf::ConstructGlobals(state);
-  mlf::MainWindow window;
   mlf::CurlTransport transport;
   mlf::ProgramSettings settings;
   settings.search.siteHost = mlf::Text::FromBytes(argv[3]);
-  mlf::WindowCommands commands(window, state, transport, settings);
+  mlf::ProgramWindow program(transport, settings);
+  mlf::MainWindow& window = program.window();
   window.show();
 
   QString output = QString::fromLocal8Bit(argv[1]);
@@ -33,13 +30,12 @@ int main(int argc, char** argv) {
   int exit_code = 1;
   QTimer::singleShot(300, [&] {
     window.findChild<QLineEdit*>(QString::fromUtf8("编辑框_搜索框"))->setText(keyword);
-    commands.SearchCommand();
+    program.commands().SearchCommand();
     QTimer::singleShot(300, [&] {
       exit_code = window.grab().save(output) ? 0 : 1;
       application.quit();
     });
   });
   application.exec();
-  mlf::ExitRoutine(state);
   return exit_code;
 }

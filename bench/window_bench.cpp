@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/program_window.h"
+#include "app/widget_names.h"
 #include "app/window_event_pump.h"
 #include "config/settings.h"
 #include "result_page_generator.h"
@@ -54,7 +55,8 @@ int main(int argc, char** argv) {
       mlf::MainWindow& window = program.window();
       window.show();
       QCoreApplication::processEvents();
-      window.findChild<QLineEdit*>(QString::fromUtf8("编辑框_搜索框"))->setText("bench");
+      window.findChild<QLineEdit*>(QString::fromUtf8(mlf::widget_name::kSearchBox))
+          ->setText("bench");
       auto start = std::chrono::steady_clock::now();
       program.commands().SearchCommand();
       times.push_back(

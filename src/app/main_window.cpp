@@ -19,6 +19,7 @@
 
 #include "app/magnet_icon.h"
 #include "app/qt_text.h"
+#include "app/widget_names.h"
 #include "text/visible_text.h"
 
 namespace mlf {
@@ -63,11 +64,15 @@ enum Control : int {
 // Every control, in creation (and stacking) order. The status bar takes the full width
 // at the bottom, at the height its style gives it.
 const ControlSpec kControls[kControlCount] = {
-    {"标签1", "视频名称：", {64, 30, 56, 16}},       {"状态条1", "", {}},
-    {"按钮_跳转", "跳转", {-64, 10, 70, 24}, false}, {"组合框_页数", "", {-53, 10, 64, 20}, false},
-    {"按钮_下一页", "下一页", {506, 421, 70, 23}},   {"按钮_上一页", "上一页", {434, 421, 70, 23}},
-    {"超级列表框1", "", {7, 64, 569, 352}},          {"按钮_搜索", "搜索", {435, 26, 77, 23}},
-    {"编辑框_搜索框", "", {128, 28, 288, 20}},
+    {widget_name::kLabel, "视频名称：", {64, 30, 56, 16}},
+    {widget_name::kStatusBar, "", {}},
+    {widget_name::kJumpButton, "跳转", {-64, 10, 70, 24}, false},
+    {widget_name::kPageList, "", {-53, 10, 64, 20}, false},
+    {widget_name::kNextButton, "下一页", {506, 421, 70, 23}},
+    {widget_name::kPreviousButton, "上一页", {434, 421, 70, 23}},
+    {widget_name::kResultList, "", {7, 64, 569, 352}},
+    {widget_name::kSearchButton, "搜索", {435, 26, 77, 23}},
+    {widget_name::kSearchBox, "", {128, 28, 288, 20}},
 };
 
 template <typename Widget>
@@ -180,8 +185,8 @@ void MainWindow::MakeSearchBox() {
 // The hidden menu "菜单", the list's context menu: copy the row's link, copy every link,
 // open the row's link in the torrent program.
 void MainWindow::MakeMenu() {
-  menu_ = new QMenu(Utf8("菜单"), this);
-  menu_->setObjectName(Utf8("菜单"));
+  menu_ = new QMenu(Utf8(widget_name::kMenu), this);
+  menu_->setObjectName(Utf8(widget_name::kMenu));
   auto item = [this](const char* text, void (MainWindow::*chosen)()) {
     QAction* action = menu_->addAction(Utf8(text));
     action->setObjectName(Utf8(text));

@@ -15,6 +15,7 @@
 #include <QtTest>
 
 #include "app/main_window.h"
+#include "app/widget_names.h"
 #include "app/window_commands.h"
 #include "app/window_event_pump.h"
 #include "config/settings.h"
@@ -45,7 +46,7 @@ class DesktopUseTest : public WindowTestBase {
   void Start(ProgramSettings settings);
   void Search(const char* keyword);
   QString Status() const;
-  QTableWidget* List() const { return Child<QTableWidget>(*window_, "超级列表框1"); }
+  QTableWidget* List() const { return Child<QTableWidget>(*window_, widget_name::kResultList); }
   // A script that writes its arguments, each followed by "|", to `out`, all at once.
   QString WriteRecorder(const QString& name, const QString& out);
   // A handler of our own for magnet links: a recorder, named as the handler in the
@@ -83,12 +84,12 @@ void DesktopUseTest::cleanup() {
 }
 
 void DesktopUseTest::Search(const char* keyword) {
-  Child<QLineEdit>(*window_, "编辑框_搜索框")->setText(U(keyword));
+  Child<QLineEdit>(*window_, widget_name::kSearchBox)->setText(U(keyword));
   commands_->SearchCommand();
 }
 
 QString DesktopUseTest::Status() const {
-  return Child<QStatusBar>(*window_, "状态条1")->findChild<QLabel*>()->text();
+  return Child<QStatusBar>(*window_, widget_name::kStatusBar)->findChild<QLabel*>()->text();
 }
 
 QString DesktopUseTest::WriteRecorder(const QString& name, const QString& out) {
@@ -126,7 +127,7 @@ QString DesktopUseTest::ReadWhenWritten(const QString& path) {
 }
 
 void DesktopUseTest::enterInTheKeywordBoxSearches() {
-  auto* box = Child<QLineEdit>(*window_, "编辑框_搜索框");
+  auto* box = Child<QLineEdit>(*window_, widget_name::kSearchBox);
   box->setText(U("电影"));
   box->setFocus();
   QTest::keyClick(box, Qt::Key_Return);
@@ -149,14 +150,14 @@ void DesktopUseTest::pageKeysPageOnlyWhenTheButtonsAllow() {
   QCOMPARE(state_->CurrentPage, 2);
   QTest::keyClick(List(), Qt::Key_PageUp);
   QCOMPARE(state_->CurrentPage, 1);
-  Child<QPushButton>(*window_, "按钮_下一页")->setEnabled(false);
+  Child<QPushButton>(*window_, widget_name::kNextButton)->setEnabled(false);
   QTest::keyClick(window_, Qt::Key_PageDown);
   QCOMPARE(state_->CurrentPage, 1);
   QCOMPARE(log_.searches.size(), 3u);
 }
 
 void DesktopUseTest::ctrlLSelectsTheKeyword() {
-  auto* box = Child<QLineEdit>(*window_, "编辑框_搜索框");
+  auto* box = Child<QLineEdit>(*window_, widget_name::kSearchBox);
   box->setText(U("电影"));
   List()->setFocus();
   QTest::keyClick(window_, Qt::Key_L, Qt::ControlModifier);
@@ -174,7 +175,7 @@ void DesktopUseTest::ctrlCCopiesTheSelectedRowsLink() {
   QCOMPARE(QApplication::clipboard()->text(), List()->item(3, 2)->text());
   QCOMPARE(message.text, U("复制成功！"));
   // In the keyword box Ctrl+C copies the box's own text.
-  auto* box = Child<QLineEdit>(*window_, "编辑框_搜索框");
+  auto* box = Child<QLineEdit>(*window_, widget_name::kSearchBox);
   box->setText(U("abc"));
   box->setFocus();
   box->selectAll();
@@ -187,7 +188,7 @@ void DesktopUseTest::copyAllPutsEveryLinkOnTheClipboard() {
   List()->selectRow(0);
   MessageBoxWatch message;
   message.Arm();
-  Child<QMenu>(*window_, "菜单")->actions()[1]->trigger();
+  Child<QMenu>(*window_, widget_name::kMenu)->actions()[1]->trigger();
   QStringList want;
   for (int r = 0; r < List()->rowCount(); ++r) want << List()->item(r, 2)->text();
   QCOMPARE(QApplication::clipboard()->text(), want.join('\n'));
@@ -210,7 +211,7 @@ void DesktopUseTest::withoutAHandlerTheLinkIsCopied() {
   QApplication::clipboard()->clear();
   MessageBoxWatch message;
   message.Arm();
-  Child<QMenu>(*window_, "菜单")->actions()[2]->trigger();
+  Child<QMenu>(*window_, widget_name::kMenu)->actions()[2]->trigger();
   QCOMPARE(message.title, U("提示"));
   QVERIFY(message.text.startsWith(U("没有找到打开磁力链接的程序")));
   QCOMPARE(QApplication::clipboard()->text(), List()->item(1, 2)->text());
@@ -226,7 +227,7 @@ void DesktopUseTest::openCommandRunsWithoutAShell() {
   Start(settings);
   Search("电影");
   List()->selectRow(0);
-  Child<QMenu>(*window_, "菜单")->actions()[2]->trigger();
+  Child<QMenu>(*window_, widget_name::kMenu)->actions()[2]->trigger();
   QCOMPARE(ReadWhenWritten(out), "--add|" + List()->item(0, 2)->text() + "|;|$HOME|");
 }
 

@@ -17,6 +17,7 @@
 
 #include "app/main_window.h"
 #include "app/qt_text.h"
+#include "app/widget_names.h"
 #include "app/window_commands.h"
 #include "config/settings.h"
 #include "demo_pages.h"
@@ -69,17 +70,17 @@ void MainWindowTest::cleanup() {
 }
 
 void MainWindowTest::Search(const char* keyword) {
-  Child<QLineEdit>(*window_, "编辑框_搜索框")->setText(U(keyword));
-  QTest::mouseClick(Child<QPushButton>(*window_, "按钮_搜索"), Qt::LeftButton);
+  Child<QLineEdit>(*window_, widget_name::kSearchBox)->setText(U(keyword));
+  QTest::mouseClick(Child<QPushButton>(*window_, widget_name::kSearchButton), Qt::LeftButton);
 }
 
 QPoint MainWindowTest::RowPoint(int row) const {
-  auto* list = window_->findChild<QTableWidget*>(U("超级列表框1"));
+  auto* list = window_->findChild<QTableWidget*>(U(widget_name::kResultList));
   return list->visualRect(list->model()->index(row, 1)).center();
 }
 
 void MainWindowTest::RightClickAt(QPoint viewportPoint) {
-  auto* list = window_->findChild<QTableWidget*>(U("超级列表框1"));
+  auto* list = window_->findChild<QTableWidget*>(U(widget_name::kResultList));
   QPoint in_window = list->viewport()->mapTo(window_, viewportPoint);
   QTest::mouseClick(window_->windowHandle(), Qt::RightButton, {}, in_window);
 }
@@ -90,21 +91,22 @@ void MainWindowTest::windowAndControls_data() {
   QTest::addColumn<QString>("text");
   QTest::addColumn<bool>("visible");
   QTest::addColumn<bool>("tabStop");
-  QTest::newRow("标签1") << U("标签1") << QRect(64, 30, 56, 16) << U("视频名称：") << true << false;
-  QTest::newRow("按钮_跳转") << U("按钮_跳转") << QRect(-64, 10, 70, 24) << U("跳转") << false
-                             << true;
-  QTest::newRow("组合框_页数") << U("组合框_页数") << QRect(-53, 10, 64, 20) << QString() << false
-                               << true;
-  QTest::newRow("按钮_下一页") << U("按钮_下一页") << QRect(506, 421, 70, 23) << U("下一页") << true
-                               << true;
-  QTest::newRow("按钮_上一页") << U("按钮_上一页") << QRect(434, 421, 70, 23) << U("上一页") << true
-                               << true;
-  QTest::newRow("超级列表框1") << U("超级列表框1") << QRect(7, 64, 569, 352) << QString() << true
-                               << true;
-  QTest::newRow("按钮_搜索") << U("按钮_搜索") << QRect(435, 26, 77, 23) << U("搜索") << true
-                             << true;
-  QTest::newRow("编辑框_搜索框") << U("编辑框_搜索框") << QRect(128, 28, 288, 20) << QString()
-                                 << true << true;
+  QTest::newRow(widget_name::kLabel)
+      << U(widget_name::kLabel) << QRect(64, 30, 56, 16) << U("视频名称：") << true << false;
+  QTest::newRow(widget_name::kJumpButton)
+      << U(widget_name::kJumpButton) << QRect(-64, 10, 70, 24) << U("跳转") << false << true;
+  QTest::newRow(widget_name::kPageList)
+      << U(widget_name::kPageList) << QRect(-53, 10, 64, 20) << QString() << false << true;
+  QTest::newRow(widget_name::kNextButton)
+      << U(widget_name::kNextButton) << QRect(506, 421, 70, 23) << U("下一页") << true << true;
+  QTest::newRow(widget_name::kPreviousButton)
+      << U(widget_name::kPreviousButton) << QRect(434, 421, 70, 23) << U("上一页") << true << true;
+  QTest::newRow(widget_name::kResultList)
+      << U(widget_name::kResultList) << QRect(7, 64, 569, 352) << QString() << true << true;
+  QTest::newRow(widget_name::kSearchButton)
+      << U(widget_name::kSearchButton) << QRect(435, 26, 77, 23) << U("搜索") << true << true;
+  QTest::newRow(widget_name::kSearchBox)
+      << U(widget_name::kSearchBox) << QRect(128, 28, 288, 20) << QString() << true << true;
 }
 
 void MainWindowTest::windowAndControls() {
@@ -136,7 +138,7 @@ void MainWindowTest::windowAndControls() {
 }
 
 void MainWindowTest::resultListSettings() {
-  auto* list = Child<QTableWidget>(*window_, "超级列表框1");
+  auto* list = Child<QTableWidget>(*window_, widget_name::kResultList);
   const char* titles[] = {"排序", "视频名称", "磁力链接", "文件数量", "文件大小", "日期"};
   const int widths[] = {50, 150, 150, 60, 70, 80};
   QCOMPARE(list->columnCount(), 6);
@@ -154,20 +156,20 @@ void MainWindowTest::resultListSettings() {
   QCOMPARE(list->palette().color(QPalette::Inactive, QPalette::Highlight),
            list->palette().color(QPalette::Active, QPalette::Highlight));
 
-  auto* bar = Child<QStatusBar>(*window_, "状态条1");
+  auto* bar = Child<QStatusBar>(*window_, widget_name::kStatusBar);
   QVERIFY(!bar->isSizeGripEnabled());
   QCOMPARE(bar->geometry().bottom(), window_->height() - 1);
   QCOMPARE(bar->width(), window_->width());
   QCOMPARE(bar->findChild<QLabel*>()->width(), 300);
 
-  auto* menu = Child<QMenu>(*window_, "菜单");
+  auto* menu = Child<QMenu>(*window_, widget_name::kMenu);
   QVERIFY(menu != nullptr && !menu->isVisible());
-  QCOMPARE(menu->title(), U("菜单"));
+  QCOMPARE(menu->title(), U(widget_name::kMenu));
   QCOMPARE(menu->actions().size(), 3);
   QCOMPARE(menu->actions()[0]->text(), U("复制磁力链接"));
   QCOMPARE(menu->actions()[1]->text(), U("复制全部磁力链接"));
   QCOMPARE(menu->actions()[2]->text(), U("用下载工具打开"));
-  QVERIFY(Child<QComboBox>(*window_, "组合框_页数")->view()->minimumHeight() >= 160);
+  QVERIFY(Child<QComboBox>(*window_, widget_name::kPageList)->view()->minimumHeight() >= 160);
 
   // A header click changes nothing.
   Search("电影");
@@ -181,43 +183,44 @@ void MainWindowTest::resultListSettings() {
 void MainWindowTest::emptyKeywordAsksForInput() {
   MessageBoxWatch box;
   box.Arm();
-  QTest::mouseClick(Child<QPushButton>(*window_, "按钮_搜索"), Qt::LeftButton);
+  QTest::mouseClick(Child<QPushButton>(*window_, widget_name::kSearchButton), Qt::LeftButton);
   QCOMPARE(box.shown, 1);
   QCOMPARE(box.title, U("提示"));
   QCOMPARE(box.text, U("请输入内容！"));
   QVERIFY(log_.searches.empty());
-  QCOMPARE(Child<QPushButton>(*window_, "按钮_搜索")->text(), U("搜索"));
+  QCOMPARE(Child<QPushButton>(*window_, widget_name::kSearchButton)->text(), U("搜索"));
   QCOMPARE(state_->CurrentPage, 1);  // set by the command before the check
 }
 
 void MainWindowTest::searchFillsRowsAndPageList() {
   int total = demo::TotalPagesFor("电影");
   Search("电影");
-  auto* list = Child<QTableWidget>(*window_, "超级列表框1");
+  auto* list = Child<QTableWidget>(*window_, widget_name::kResultList);
   QCOMPARE(list->rowCount(), 20);
   for (int r = 0; r < 20; ++r) QCOMPARE(list->item(r, 0)->text(), QString::number(r + 1));
   QVERIFY(list->item(0, 1)->text().startsWith(U("电影.")));
   QVERIFY(list->item(0, 2)->text().startsWith(U("magnet:?xt=urn:btih:")));
   QCOMPARE(list->item(0, 2)->text().size(), 60);
   QVERIFY(list->item(0, 3)->text().endsWith(U("个文件")));
-  auto* pages = Child<QComboBox>(*window_, "组合框_页数");
+  auto* pages = Child<QComboBox>(*window_, widget_name::kPageList);
   QCOMPARE(pages->count(), total);
   QCOMPARE(pages->itemText(total - 1), QString::number(total));
   QCOMPARE(pages->currentIndex(), -1);
   QCOMPARE(state_->TotalPages, total);
-  QCOMPARE(Child<QPushButton>(*window_, "按钮_搜索")->text(), U("搜索"));
-  QVERIFY(Child<QPushButton>(*window_, "按钮_搜索")->isEnabled());
-  QCOMPARE(Child<QStatusBar>(*window_, "状态条1")->findChild<QLabel*>()->text(),
+  QCOMPARE(Child<QPushButton>(*window_, widget_name::kSearchButton)->text(), U("搜索"));
+  QVERIFY(Child<QPushButton>(*window_, widget_name::kSearchButton)->isEnabled());
+  QCOMPARE(Child<QStatusBar>(*window_, widget_name::kStatusBar)->findChild<QLabel*>()->text(),
            U("第 1 页，共 ") + QString::number(total) + U(" 页，20 条结果"));
   QCOMPARE(log_.searches, std::vector<std::string>{"电影|1"});
 }
 
 void MainWindowTest::pagingMovesThroughPages() {
-  Child<QLineEdit>(*window_, "编辑框_搜索框")->setText(U("电影"));
-  auto* next = Child<QPushButton>(*window_, "按钮_下一页");
-  auto* previous = Child<QPushButton>(*window_, "按钮_上一页");
+  Child<QLineEdit>(*window_, widget_name::kSearchBox)->setText(U("电影"));
+  auto* next = Child<QPushButton>(*window_, widget_name::kNextButton);
+  auto* previous = Child<QPushButton>(*window_, widget_name::kPreviousButton);
   QTest::mouseClick(next, Qt::LeftButton);  // before any search: page 1
-  QCOMPARE(Child<QComboBox>(*window_, "组合框_页数")->count(), demo::TotalPagesFor("电影"));
+  QCOMPARE(Child<QComboBox>(*window_, widget_name::kPageList)->count(),
+           demo::TotalPagesFor("电影"));
   QTest::mouseClick(next, Qt::LeftButton);
   QTest::mouseClick(next, Qt::LeftButton);
   QTest::mouseClick(previous, Qt::LeftButton);
@@ -228,14 +231,14 @@ void MainWindowTest::pagingMovesThroughPages() {
   // Past the last page the site has no entries, and the list shows none.
   state_->CurrentPage = demo::TotalPagesFor("电影");
   QTest::mouseClick(next, Qt::LeftButton);
-  QCOMPARE(Child<QTableWidget>(*window_, "超级列表框1")->rowCount(), 0);
+  QCOMPARE(Child<QTableWidget>(*window_, widget_name::kResultList)->rowCount(), 0);
 }
 
 void MainWindowTest::pageListRenewedOnlyOnPageOne() {
   Search("电影");
-  auto* pages = Child<QComboBox>(*window_, "组合框_页数");
+  auto* pages = Child<QComboBox>(*window_, widget_name::kPageList);
   int first_total = pages->count();
-  QTest::mouseClick(Child<QPushButton>(*window_, "按钮_下一页"), Qt::LeftButton);
+  QTest::mouseClick(Child<QPushButton>(*window_, widget_name::kNextButton), Qt::LeftButton);
   QCOMPARE(pages->count(), first_total);
   Search("音乐");
   QCOMPARE(pages->count(), demo::TotalPagesFor("音乐"));
@@ -260,20 +263,21 @@ void MainWindowTest::failedFetchSaysWhy() {
     status += U("（连接被拒绝：127.0.0.1:%1）").arg(site_->port());
     site_.reset();
   }
-  Child<QLineEdit>(*window_, "编辑框_搜索框")->setText(keyword);
-  QTest::mouseClick(Child<QPushButton>(*window_, "按钮_搜索"), Qt::LeftButton);
-  QCOMPARE(Child<QTableWidget>(*window_, "超级列表框1")->rowCount(), 0);
-  QCOMPARE(Child<QComboBox>(*window_, "组合框_页数")->count(), 0);
+  Child<QLineEdit>(*window_, widget_name::kSearchBox)->setText(keyword);
+  QTest::mouseClick(Child<QPushButton>(*window_, widget_name::kSearchButton), Qt::LeftButton);
+  QCOMPARE(Child<QTableWidget>(*window_, widget_name::kResultList)->rowCount(), 0);
+  QCOMPARE(Child<QComboBox>(*window_, widget_name::kPageList)->count(), 0);
   QCOMPARE(state_->TotalPages, 0);
-  QCOMPARE(Child<QPushButton>(*window_, "按钮_搜索")->text(), U("搜索"));
-  QVERIFY(Child<QPushButton>(*window_, "按钮_搜索")->isEnabled());
-  QVERIFY(Child<QPushButton>(*window_, "按钮_下一页")->isEnabled());
-  QCOMPARE(Child<QStatusBar>(*window_, "状态条1")->findChild<QLabel*>()->text(), status);
+  QCOMPARE(Child<QPushButton>(*window_, widget_name::kSearchButton)->text(), U("搜索"));
+  QVERIFY(Child<QPushButton>(*window_, widget_name::kSearchButton)->isEnabled());
+  QVERIFY(Child<QPushButton>(*window_, widget_name::kNextButton)->isEnabled());
+  QCOMPARE(Child<QStatusBar>(*window_, widget_name::kStatusBar)->findChild<QLabel*>()->text(),
+           status);
 }
 
 void MainWindowTest::rightClickOnRowCopiesItsLink() {
   Search("电影");
-  auto* list = Child<QTableWidget>(*window_, "超级列表框1");
+  auto* list = Child<QTableWidget>(*window_, widget_name::kResultList);
   QApplication::clipboard()->clear();
   MessageBoxWatch box;
   QString menu_title;
@@ -304,11 +308,11 @@ void MainWindowTest::rightClickOnRowCopiesItsLink() {
 }
 
 void MainWindowTest::rightClickBelowTheRowsShowsNoMenu() {
-  Child<QLineEdit>(*window_, "编辑框_搜索框")->setText(U("电影"));
-  auto* list = Child<QTableWidget>(*window_, "超级列表框1");
+  Child<QLineEdit>(*window_, widget_name::kSearchBox)->setText(U("电影"));
+  auto* list = Child<QTableWidget>(*window_, widget_name::kResultList);
   // A page with few rows, so that there is room below the last one.
   state_->CurrentPage = demo::TotalPagesFor("电影") - 1;
-  QTest::mouseClick(Child<QPushButton>(*window_, "按钮_下一页"), Qt::LeftButton);
+  QTest::mouseClick(Child<QPushButton>(*window_, widget_name::kNextButton), Qt::LeftButton);
   QVERIFY(list->rowCount() > 0);
   QPoint below = RowPoint(list->rowCount() - 1) + QPoint(0, 40);
   if (list->indexAt(below).isValid()) QSKIP("the demo keyword's last page fills the list");
@@ -327,7 +331,7 @@ void MainWindowTest::rightClickBelowTheRowsShowsNoMenu() {
 
 void MainWindowTest::movedColumnsStillCopyTheLink() {
   Search("电影");
-  auto* list = Child<QTableWidget>(*window_, "超级列表框1");
+  auto* list = Child<QTableWidget>(*window_, widget_name::kResultList);
   list->horizontalHeader()->moveSection(2, 1);  // 磁力链接 before 视频名称
   QCOMPARE(list->horizontalHeader()->logicalIndex(1), 2);
   list->selectRow(2);
@@ -340,8 +344,8 @@ void MainWindowTest::movedColumnsStillCopyTheLink() {
 
 void MainWindowTest::jumpCommand() {
   Search("电影");
-  auto* pages = Child<QComboBox>(*window_, "组合框_页数");
-  auto* jump = Child<QPushButton>(*window_, "按钮_跳转");
+  auto* pages = Child<QComboBox>(*window_, widget_name::kPageList);
+  auto* jump = Child<QPushButton>(*window_, widget_name::kJumpButton);
   jump->click();  // no entry chosen: nothing happens
   QCOMPARE(log_.searches.size(), 1u);
   pages->setCurrentIndex(2);
@@ -353,9 +357,9 @@ void MainWindowTest::jumpCommand() {
 
 void MainWindowTest::pagingWaitsWhileASearchRuns() {
   std::vector<bool> enabled_while_filling;
-  auto* next = Child<QPushButton>(*window_, "按钮_下一页");
-  auto* previous = Child<QPushButton>(*window_, "按钮_上一页");
-  auto* search = Child<QPushButton>(*window_, "按钮_搜索");
+  auto* next = Child<QPushButton>(*window_, widget_name::kNextButton);
+  auto* previous = Child<QPushButton>(*window_, widget_name::kPreviousButton);
+  auto* search = Child<QPushButton>(*window_, widget_name::kSearchButton);
   SetProcessEventsHook([&] {
     enabled_while_filling.push_back(next->isEnabled() || previous->isEnabled() ||
                                     search->isEnabled());
@@ -368,7 +372,7 @@ void MainWindowTest::pagingWaitsWhileASearchRuns() {
 }
 
 void MainWindowTest::closingDuringASearch() {
-  auto* list = Child<QTableWidget>(*window_, "超级列表框1");
+  auto* list = Child<QTableWidget>(*window_, widget_name::kResultList);
   QPointer<MainWindow> alive(window_);
   connect(list->model(), &QAbstractItemModel::rowsInserted, window_, [&] {
     if (window_->isVisible()) window_->close();
@@ -378,7 +382,7 @@ void MainWindowTest::closingDuringASearch() {
   QVERIFY(!alive.isNull());
   QVERIFY(!window_->isVisible());
   QCOMPARE(list->rowCount(), 20);
-  QCOMPARE(Child<QPushButton>(*window_, "按钮_搜索")->text(), U("搜索"));
+  QCOMPARE(Child<QPushButton>(*window_, widget_name::kSearchButton)->text(), U("搜索"));
 }
 
 }  // namespace mlf

@@ -8,6 +8,7 @@
 #include <QTableWidget>
 #include <QtTest>
 
+#include "app/widget_names.h"
 #include "app/window_event_pump.h"
 #include "scrape/site_search.h"
 #include "support/window_test_support.h"
@@ -41,16 +42,16 @@ void OutsideTextTest::cleanup() {
 }
 
 void OutsideTextTest::Search(const char* keyword) {
-  Child<QLineEdit>(*window_, "编辑框_搜索框")->setText(U(keyword));
+  Child<QLineEdit>(*window_, widget_name::kSearchBox)->setText(U(keyword));
   commands_->SearchCommand();
 }
 
 QLabel* OutsideTextTest::StatusPart() const {
-  return Child<QStatusBar>(*window_, "状态条1")->findChild<QLabel*>();
+  return Child<QStatusBar>(*window_, widget_name::kStatusBar)->findChild<QLabel*>();
 }
 
 QTableWidget* OutsideTextTest::List() const {
-  return Child<QTableWidget>(*window_, "超级列表框1");
+  return Child<QTableWidget>(*window_, widget_name::kResultList);
 }
 
 // An image tag in a status phrase once made Qt read /dev/zero as an image.
@@ -94,7 +95,7 @@ void OutsideTextTest::aHundredThousandEntriesListTheFirstTenThousand() {
   QCOMPARE(List()->rowCount(), kMaxListedRows);
   QCOMPARE(List()->item(kMaxListedRows - 1, 1)->text(), U("entry 10000"));
   QCOMPARE(StatusPart()->text(), U("第 1 页，100000 条结果，列出前 10000 条"));
-  QVERIFY(Child<QPushButton>(*window_, "按钮_搜索")->isEnabled());
+  QVERIFY(Child<QPushButton>(*window_, widget_name::kSearchButton)->isEnabled());
 }
 
 }  // namespace mlf

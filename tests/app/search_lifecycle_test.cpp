@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include "app/main_window.h"
+#include "app/widget_names.h"
 #include "app/window_commands.h"
 #include "app/window_event_pump.h"
 #include "config/settings.h"
@@ -57,16 +58,16 @@ void SearchLifecycleTest::cleanup() {
 }
 
 void SearchLifecycleTest::Type(const char* keyword) {
-  Child<QLineEdit>(*window_, "编辑框_搜索框")->setText(U(keyword));
+  Child<QLineEdit>(*window_, widget_name::kSearchBox)->setText(U(keyword));
 }
 
 QString SearchLifecycleTest::Status() const {
-  return Child<QStatusBar>(*window_, "状态条1")->findChild<QLabel*>()->text();
+  return Child<QStatusBar>(*window_, widget_name::kStatusBar)->findChild<QLabel*>()->text();
 }
 
 void SearchLifecycleTest::EscapeAfter(int afterMs) {
   QTimer::singleShot(afterMs, window_, [this] {
-    QTest::keyClick(Child<QTableWidget>(*window_, "超级列表框1"), Qt::Key_Escape);
+    QTest::keyClick(Child<QTableWidget>(*window_, widget_name::kResultList), Qt::Key_Escape);
   });
 }
 
@@ -91,12 +92,12 @@ void SearchLifecycleTest::pageListIsBounded() {
   QFETCH(QString, status);
   Type(("claim:" + claim.toStdString()).c_str());
   commands_->SearchCommand();
-  auto* pages = Child<QComboBox>(*window_, "组合框_页数");
+  auto* pages = Child<QComboBox>(*window_, widget_name::kPageList);
   QCOMPARE(pages->count(), entries);
   if (entries > 0) QCOMPARE(pages->itemText(entries - 1), QString::number(entries));
   QCOMPARE(pages->currentIndex(), -1);
   QCOMPARE(Status(), status);
-  QVERIFY(Child<QPushButton>(*window_, "按钮_搜索")->isEnabled());
+  QVERIFY(Child<QPushButton>(*window_, widget_name::kSearchButton)->isEnabled());
 }
 
 void SearchLifecycleTest::largePageListsEveryRowInOrder() {
@@ -105,7 +106,7 @@ void SearchLifecycleTest::largePageListsEveryRowInOrder() {
   PatternMatcher reference;
   const int n = MatchResultRows(reference, Text::FromBytes(ManyEntriesPage()));
   QVERIFY2(n >= 400, qPrintable(QString::number(n)));
-  auto* list = Child<QTableWidget>(*window_, "超级列表框1");
+  auto* list = Child<QTableWidget>(*window_, widget_name::kResultList);
   QCOMPARE(list->rowCount(), n);
   for (int i = 1; i <= n; ++i) {
     ResultRow want = ResultRowAt(reference, i);
@@ -122,8 +123,8 @@ void SearchLifecycleTest::escapeEndsAStalledSearch() {
   Type("电影");
   commands_->NextPageCommand();
   commands_->NextPageCommand();  // page 2 shown, the page list from page 1
-  auto* list = Child<QTableWidget>(*window_, "超级列表框1");
-  auto* pages = Child<QComboBox>(*window_, "组合框_页数");
+  auto* list = Child<QTableWidget>(*window_, widget_name::kResultList);
+  auto* pages = Child<QComboBox>(*window_, widget_name::kPageList);
   const int rows = list->rowCount(), page_entries = pages->count();
   const QString first_link = list->item(0, 2)->text();
   QVERIFY(rows > 0 && page_entries > 0);
@@ -140,9 +141,9 @@ void SearchLifecycleTest::escapeEndsAStalledSearch() {
   QCOMPARE(pages->count(), page_entries);
   QCOMPARE(state_->CurrentPage, 2);
   QCOMPARE(Status(), U("已取消搜索"));
-  QCOMPARE(Child<QPushButton>(*window_, "按钮_搜索")->text(), U("搜索"));
-  QVERIFY(Child<QPushButton>(*window_, "按钮_搜索")->isEnabled());
-  QVERIFY(Child<QPushButton>(*window_, "按钮_下一页")->isEnabled());
+  QCOMPARE(Child<QPushButton>(*window_, widget_name::kSearchButton)->text(), U("搜索"));
+  QVERIFY(Child<QPushButton>(*window_, widget_name::kSearchButton)->isEnabled());
+  QVERIFY(Child<QPushButton>(*window_, widget_name::kNextButton)->isEnabled());
   // The request's connection is closed, not left to the site.
   QTRY_COMPARE_WITH_TIMEOUT(([&] {
                               std::lock_guard lock(mutex_);
@@ -160,7 +161,7 @@ void SearchLifecycleTest::escapeWithoutASearchDoesNothing() {
   Type("电影");
   commands_->SearchCommand();
   const QString status = Status();
-  QTest::keyClick(Child<QLineEdit>(*window_, "编辑框_搜索框"), Qt::Key_Escape);
+  QTest::keyClick(Child<QLineEdit>(*window_, widget_name::kSearchBox), Qt::Key_Escape);
   QCOMPARE(Status(), status);
   Type("电影");
   commands_->NextPageCommand();  // no cancel left over for the next search
@@ -204,7 +205,7 @@ void SearchLifecycleTest::windowLivesWhileTheSiteIsSlow() {
 
 void SearchLifecycleTest::keywordBoxHasNoLengthLimit() {
   QString long_keyword(40'000, QChar(u'中'));
-  Child<QLineEdit>(*window_, "编辑框_搜索框")->setText(long_keyword);
+  Child<QLineEdit>(*window_, widget_name::kSearchBox)->setText(long_keyword);
   QCOMPARE(window_->SearchText().size(), 80'000u);
 }
 

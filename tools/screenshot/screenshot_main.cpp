@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "app/program_window.h"
+#include "app/widget_names.h"
 #include "app/window_event_pump.h"
 #include "config/settings.h"
 #include "web/curl_transport.h"
@@ -29,7 +30,7 @@ int main(int argc, char** argv) {
   QString keyword = QString::fromUtf8(argv[2]);
   int exit_code = 1;
   QTimer::singleShot(300, [&] {
-    window.findChild<QLineEdit*>(QString::fromUtf8("编辑框_搜索框"))->setText(keyword);
+    window.findChild<QLineEdit*>(QString::fromUtf8(mlf::widget_name::kSearchBox))->setText(keyword);
     program.commands().SearchCommand();
     QTimer::singleShot(300, [&] {
       exit_code = window.grab().save(output) ? 0 : 1;

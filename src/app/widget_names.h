@@ -1,0 +1,18 @@
+// The object names of the window's widgets (UTF-8), as the window sets them and as
+// whatever looks a widget up by name (the tests, accessibility tools) finds it.
+#pragma once
+
+namespace mlf::widget_name {
+
+inline constexpr const char* kLabel = "标签1";
+inline constexpr const char* kStatusBar = "状态条1";
+inline constexpr const char* kJumpButton = "按钮_跳转";
+inline constexpr const char* kPageList = "组合框_页数";
+inline constexpr const char* kNextButton = "按钮_下一页";
+inline constexpr const char* kPreviousButton = "按钮_上一页";
+inline constexpr const char* kResultList = "超级列表框1";
+inline constexpr const char* kSearchButton = "按钮_搜索";
+inline constexpr const char* kSearchBox = "编辑框_搜索框";
+inline constexpr const char* kMenu = "菜单";
+
+}  // namespace mlf::widget_name

@@ -6,6 +6,7 @@
 #include "text/code_page.h"
 #include "web/curl_exchange.h"
 #include "web/curl_library.h"
+#include "web/header_lines.h"
 #include "web/http_address.h"
 
 namespace mlf {
@@ -123,12 +124,7 @@ bool CurlTransport::AddRequestHeaders(HttpHandle request, std::u16string_view he
   Request* r = FindRequest(request);
   if (r == nullptr) return false;
   std::vector<std::pair<std::string, std::string>> added;
-  std::size_t i = 0;
-  while (i <= headers.size()) {
-    std::size_t end = headers.find(u"\r\n", i);
-    if (end == std::u16string_view::npos) end = headers.size();
-    std::u16string_view line = headers.substr(i, end - i);
-    i = end + 2;
+  for (std::u16string_view line : HeaderLines(headers)) {
     if (line.empty()) continue;
     std::size_t colon = line.find(u':');
     if (colon == 0 || colon == std::u16string_view::npos) return false;  // not a header line

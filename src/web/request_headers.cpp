@@ -4,6 +4,7 @@
 #include "text/text_ops.h"
 #include "text/text_search.h"
 #include "text/visible_text.h"
+#include "web/header_lines.h"
 
 namespace mlf {
 
@@ -52,12 +53,10 @@ Text BuildRequestHeaders(const Text& extraHeaders, const Text& cookies) {
 }
 
 bool HeaderLinesAreWhole(const Text& extraHeaders) {
-  std::string_view rest = extraHeaders.view();
-  for (std::size_t end; (end = rest.find("\r\n")) != std::string_view::npos;
-       rest.remove_prefix(end + 2)) {
-    if (HasLineBreak(rest.substr(0, end))) return false;
+  for (std::string_view line : HeaderLines(extraHeaders.view())) {
+    if (HasLineBreak(line)) return false;
   }
-  return !HasLineBreak(rest);
+  return true;
 }
 
 bool AttachRequestHeaders(HttpTransport& transport, HttpHandle request, const Text& block) {

@@ -44,7 +44,6 @@ std::string FoldFullWidth(std::string_view s) {
   return out;
 }
 
-
 }  // namespace
 
 Text ToText(int value) {

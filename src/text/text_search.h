@@ -14,8 +14,7 @@ enum class CaseSensitivity { kSensitive, kIgnoreCase };
 int FindText(const Text& text, const Text& sought, int start, CaseSensitivity cs);
 
 // Every non-overlapping `sought`, left to right, replaced; an empty replacement removes.
-Text ReplaceText(const Text& text, const Text& sought, const Text& replacement,
-                 CaseSensitivity cs);
+Text ReplaceText(const Text& text, const Text& sought, const Text& replacement, CaseSensitivity cs);
 
 // The pieces between separators; a trailing separator gives no empty last piece.
 TextArray SplitText(const Text& text, const Text& separator);

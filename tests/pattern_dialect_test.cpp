@@ -37,5 +37,14 @@ TEST(TranslatePattern, RefusesGroupSyntaxTheDialectLacks) {
   }
 }
 
+// A site definition's pattern may name its groups; nothing else changes.
+TEST(TranslatePattern, NamedGroupsWhenAsked) {
+  EXPECT_EQ(TranslatePattern(u"(?<name>.)(?<_m2>b)", true, true), u"(?<name>[^\\n])(?<_m2>b)");
+  for (std::u16string bad :
+       {u"(?<2n>a)", u"(?<=a)b", u"(?<!a)b", u"(?<n a)", u"(?<>a)", u"(?i)a"}) {
+    EXPECT_FALSE(TranslatePattern(bad, true, true).has_value());
+  }
+}
+
 }  // namespace
 }  // namespace mlf

@@ -69,6 +69,17 @@ INSTANTIATE_TEST_SUITE_P(
         DialectCase{"LazyAcrossLines", "a[\\s\\S]*?b", "a\r\nb b", kDefault, {"a\r\nb"}}),
     [](const auto& info) { return info.param.name; });
 
+TEST(PatternMatcher, GroupsByName) {
+  PatternMatcher m;
+  ASSERT_TRUE(m.Create("(?<name>a+)-(?<magnet>b+)"_t, "aa-bb"_t, {.namedGroups = true}));
+  EXPECT_EQ(m.GroupNumber("name"), 1);
+  EXPECT_EQ(m.GroupNumber("magnet"), 2);
+  EXPECT_EQ(m.GroupNumber("size"), -1);
+  EXPECT_EQ(m.SubmatchText(1, m.GroupNumber("magnet")), "bb"_t);
+  EXPECT_FALSE(m.Create("(?<name>a)"_t, "a"_t));  // the program's own dialect has none
+  EXPECT_EQ(m.GroupNumber("name"), -1);
+}
+
 TEST(PatternMatcher, OmittedSettingsDifferFromFalse) {
   PatternMatcher m;
   Text subject = "AB\nab"_t;

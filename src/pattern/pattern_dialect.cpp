@@ -44,9 +44,24 @@ std::size_t TranslateEscape(std::u16string_view pattern, std::size_t i, bool inC
   return i + 1;
 }
 
+// The length of "<name>" at the start of `rest`, the name an ASCII letter or '_' and then
+// letters, digits or '_'; 0 when `rest` does not start so.
+std::size_t GroupNameLength(std::u16string_view rest) {
+  auto letter = [](char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
+  };
+  if (rest.size() < 3 || rest[0] != u'<' || !letter(rest[1])) return 0;
+  std::size_t end = 2;
+  while (end < rest.size() && (letter(rest[end]) || (rest[end] >= u'0' && rest[end] <= u'9'))) {
+    ++end;
+  }
+  return end < rest.size() && rest[end] == u'>' ? end + 1 : 0;
+}
+
 }  // namespace
 
-std::optional<std::u16string> TranslatePattern(std::u16string_view pattern, bool multiline) {
+std::optional<std::u16string> TranslatePattern(std::u16string_view pattern, bool multiline,
+                                               bool namedGroups) {
   std::u16string out;
   out.reserve(pattern.size() + 16);
   bool in_class = false;
@@ -83,6 +98,12 @@ std::optional<std::u16string> TranslatePattern(std::u16string_view pattern, bool
         break;
       case u'(':
         if (i + 1 < n && pattern[i + 1] == u'?') {
+          if (namedGroups && GroupNameLength(pattern.substr(i + 2)) > 0) {
+            std::size_t length = 2 + GroupNameLength(pattern.substr(i + 2));  // "(?<name>"
+            out += pattern.substr(i, length);
+            i += length;
+            continue;
+          }
           if (i + 2 >= n ||
               std::u16string_view(u":=!").find(pattern[i + 2]) == std::u16string_view::npos) {
             return std::nullopt;

@@ -6,7 +6,8 @@
 //   \v     vertical tab, not a class; \xXX and \uXXXX as in the dialect;
 //   \q     and every other escaped letter the dialect does not know: the letter itself;
 //   [[]    a '[' inside a class is an ordinary character.
-// Group syntax the dialect does not have, "(?<", "(?i)" and the like, is refused.
+// Group syntax the dialect does not have, "(?<", "(?i)" and the like, is refused; with
+// `namedGroups` (the patterns of site definitions), "(?<name>" names a group.
 #pragma once
 
 #include <optional>
@@ -15,6 +16,7 @@
 
 namespace mlf {
 
-std::optional<std::u16string> TranslatePattern(std::u16string_view pattern, bool multiline);
+std::optional<std::u16string> TranslatePattern(std::u16string_view pattern, bool multiline,
+                                               bool namedGroups = false);
 
 }  // namespace mlf

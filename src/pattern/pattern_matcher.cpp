@@ -24,7 +24,8 @@ bool PatternMatcher::Create(const Text& pattern, const Text& subject,
                  : pattern;
   subject_ = ToUtf16(subject.view());
 
-  std::optional<std::u16string> translated = TranslatePattern(ToUtf16(pattern_.view()), multi_line);
+  std::optional<std::u16string> translated =
+      TranslatePattern(ToUtf16(pattern_.view()), multi_line, options.namedGroups);
   if (!translated) return false;
   engine_ =
       RegexEngine::Compile(*translated, {.ignoreCase = ignore_case_, .multiline = multi_line});
@@ -87,6 +88,10 @@ Text PatternMatcher::GroupText(int matchIndex, int groupIndex, int* position) co
   }
   if (position != nullptr) *position = PositionOf(result, first_index);
   return result;
+}
+
+int PatternMatcher::GroupNumber(std::string_view name) const {
+  return engine_ ? engine_->GroupNumber(Utf8ToUtf16(name)) : -1;
 }
 
 int PatternMatcher::SubmatchCount() const {

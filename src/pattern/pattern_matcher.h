@@ -20,6 +20,9 @@ struct PatternOptions {
   std::optional<bool> global = std::nullopt;         // omitted: true
   // omitted: false; with it, "#引号" in the pattern stands for a double quote
   std::optional<bool> quotePlaceholders = std::nullopt;
+  // "(?<name>…)" names a group (the patterns of site definitions); the program's own
+  // patterns are written without.
+  bool namedGroups = false;
 };
 
 class PatternMatcher {
@@ -47,6 +50,8 @@ class PatternMatcher {
   Text SubmatchText(int matchIndex, int groupIndex, int* position = nullptr) const;
   // Groups of the first match; 0 when there is no match.
   int SubmatchCount() const;
+  // The number of the group named `name` ("(?<name>…)"), or -1 when the pattern has none.
+  int GroupNumber(std::string_view name) const;
 
  private:
   const MatchList* ValidMatches() const;

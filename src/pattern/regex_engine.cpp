@@ -80,6 +80,12 @@ int RegexEngine::GroupCount() const {
   return handles_->groups;
 }
 
+int RegexEngine::GroupNumber(std::u16string_view name) const {
+  std::u16string terminated(name);  // the engine reads a zero-terminated name
+  int number = pcre2_substring_number_from_name(handles_->code, Units(terminated));
+  return number > 0 ? number : -1;
+}
+
 std::optional<MatchList> RegexEngine::FindAll(std::u16string_view subject, bool global) const {
   MatchList list(handles_->groups);
   const std::size_t pairs = static_cast<std::size_t>(handles_->groups) + 1;

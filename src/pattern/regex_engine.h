@@ -50,6 +50,8 @@ class RegexEngine {
   RegexEngine& operator=(const RegexEngine&) = delete;
 
   int GroupCount() const;
+  // The number of the group named `name`, or -1 when there is none.
+  int GroupNumber(std::u16string_view name) const;
 
   // The first match, or every match when `global` (after an empty match the next search
   // starts one code unit further on). Empty when a search ran past the engine's limits:

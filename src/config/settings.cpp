@@ -1,16 +1,13 @@
 #include "config/settings.h"
 
-#include <fcntl.h>
 #include <ini.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <sstream>
 
+#include "config/small_file.h"
 #include "scrape/search_site.h"
 #include "text/ascii.h"
 #include "text/code_page.h"
@@ -106,44 +103,6 @@ int OnSetting(void* user, const char* /*section*/, const char* name, const char*
   return 1;
 }
 
-// The file's bytes, when it is a regular file (a link to one is fine) of at most
-// kMaxSettingsFileBytes. A missing file is normal; anything else that cannot be read is
-// named in `problems`. Nothing here can block: a FIFO or a device is never opened.
-bool ReadSettingsFile(const std::string& path, std::string& content, mode_t& mode,
-                      std::vector<std::string>& problems) {
-  auto unusable = [&](const std::string& why) {
-    problems.push_back("文件无法使用：" + why + "，没有读取");
-    return false;
-  };
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return false;
-    return unusable(errno == ELOOP ? "符号链接成环" : std::strerror(errno));
-  }
-  if (!S_ISREG(info.st_mode)) return unusable("不是普通文件");
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return unusable(std::strerror(errno));
-  struct FdCloser {
-    int fd;
-    ~FdCloser() { ::close(fd); }
-  } closer{fd};
-  // The path may have changed between the two looks: what was opened is what counts.
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return unusable("不是普通文件");
-  mode = info.st_mode;
-  content.resize(kMaxSettingsFileBytes + 1);
-  std::size_t filled = 0;
-  while (filled < content.size()) {
-    ssize_t got = ::read(fd, content.data() + filled, content.size() - filled);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return unusable(std::strerror(errno));
-    if (got == 0) break;
-    filled += static_cast<std::size_t>(got);
-  }
-  if (filled > kMaxSettingsFileBytes) return unusable("大于 64 KiB");
-  content.resize(filled);
-  return true;
-}
-
 }  // namespace
 
 std::string SettingsFilePath(const char* xdgConfigHome, const char* home) {
@@ -197,12 +156,13 @@ ProgramSettings LoadSettings(const std::string& filePath, const SettingOverrides
   ProgramSettings settings;
   settings.filePath = filePath;
   settings.search.siteHost = DefaultSiteHost();
-  std::string content;
-  mode_t mode = 0;
-  if (ReadSettingsFile(filePath, content, mode, settings.problems)) {
-    Reading reading{std::istringstream(std::move(content)), 0, &settings};
+  SmallFile file = ReadSmallFile(filePath, kMaxSettingsFileBytes);
+  if (file.result == SmallFile::Result::kUnusable) {
+    settings.problems.push_back("文件无法使用：" + file.problem + "，没有读取");
+  } else if (file.result == SmallFile::Result::kRead) {
+    Reading reading{std::istringstream(std::move(file.content)), 0, &settings};
     ini_parse_stream(ReadLine, &reading, OnSetting, &reading);
-    if (reading.hasPassword && (mode & (S_IRGRP | S_IROTH)) != 0) {
+    if (reading.hasPassword && (file.mode & (S_IRGRP | S_IROTH)) != 0) {
       settings.problems.push_back("文件含有 proxy_password，其他用户也能读取；请运行 chmod 600 " +
                                   filePath);
     }

@@ -87,4 +87,8 @@ std::optional<Text> DecodeCharset(std::span<const std::uint8_t> body, const Text
   return FromUtf16(text);
 }
 
+bool IsKnownCharset(std::string_view charsetName) {
+  return KnownCharsets().contains(AsciiLower(charsetName));
+}
+
 }  // namespace mlf

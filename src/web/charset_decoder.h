@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 
 #include "text/text.h"
 
@@ -14,5 +15,8 @@ namespace mlf {
 // name is not one we know: names go through our own table, not the converter library's
 // loose alias matching.
 std::optional<Text> DecodeCharset(std::span<const std::uint8_t> body, const Text& charsetName);
+
+// Whether the table knows `charsetName` (any letter case).
+bool IsKnownCharset(std::string_view charsetName);
 
 }  // namespace mlf

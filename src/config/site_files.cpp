@@ -1,0 +1,227 @@
+#include "config/site_files.h"
+
+#define TOML_EXCEPTIONS 0
+#define TOML_HEADER_ONLY 1
+#include <toml++/toml.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+#include "config/small_file.h"
+#include "web/charset_decoder.h"
+
+namespace mlf {
+
+namespace {
+
+// More than any definition needs; a larger file is not read.
+constexpr std::size_t kMaxDefinitionBytes = 64 * 1024;
+
+enum class Kind { kString, kInteger, kBoolean };
+
+struct Key {
+  const char* name;
+  Kind kind;
+  bool required;
+};
+
+constexpr Key kKeys[] = {
+    {"name", Kind::kString, true},
+    {"search_url", Kind::kString, true},
+    {"first_page", Kind::kInteger, false},
+    {"encoding", Kind::kString, false},
+    {"entry_pattern", Kind::kString, true},
+    {"case_sensitive", Kind::kBoolean, false},
+    {"multiline", Kind::kBoolean, false},
+    {"page_count_marker", Kind::kString, false},
+    {"page_count_pattern", Kind::kString, false},
+    {"no_results_pattern", Kind::kString, false},
+    {"test_keyword", Kind::kString, false},
+    {"min_entries", Kind::kInteger, false},
+};
+
+const char* KindName(Kind kind) {
+  switch (kind) {
+    case Kind::kString:
+      return "a string";
+    case Kind::kInteger:
+      return "a whole number";
+    case Kind::kBoolean:
+      return "true or false";
+  }
+  return "";
+}
+
+bool HasKind(const toml::node& node, Kind kind) {
+  return kind == Kind::kString    ? node.is_string()
+         : kind == Kind::kInteger ? node.is_integer()
+                                  : node.is_boolean();
+}
+
+// Reads one file's table into a definition, stopping at the first problem.
+class DefinitionReader {
+ public:
+  DefinitionReader(const toml::table& table, const std::string& filePath)
+      : table_(table), file_path_(filePath) {}
+
+  std::optional<SiteFileProblem> Read(SiteDefinition& d) {
+    for (auto&& [key, node] : table_) {
+      const Key* known = std::find_if(std::begin(kKeys), std::end(kKeys), [&](const Key& k) {
+        return std::string_view(k.name) == key.str();
+      });
+      if (known == std::end(kKeys)) {
+        return Problem(node, std::string(key.str()),
+                       "unknown key '" + std::string(key.str()) + "'");
+      }
+      if (!HasKind(node, known->kind)) {
+        return Problem(node, known->name, std::string("should be ") + KindName(known->kind));
+      }
+    }
+    for (const Key& key : kKeys) {
+      if (key.required && !table_.contains(key.name)) {
+        return SiteFileProblem{file_path_, 0, key.name, "is required"};
+      }
+    }
+    d.name = String("name");
+    d.searchUrl = String("search_url");
+    d.firstPage = static_cast<int>(table_["first_page"].value_or(std::int64_t{1}));
+    d.encoding = table_["encoding"].value_or(std::string("GBK"));
+    d.entryPattern = String("entry_pattern");
+    d.caseSensitive = table_["case_sensitive"].value_or(false);
+    d.multiline = table_["multiline"].value_or(true);
+    d.pageCountMarker = String("page_count_marker");
+    d.pageCountPattern = String("page_count_pattern");
+    d.noResultsPattern = String("no_results_pattern");
+    d.testKeyword = String("test_keyword");
+    d.minEntries = static_cast<int>(table_["min_entries"].value_or(std::int64_t{1}));
+    return Check(d);
+  }
+
+ private:
+  std::string String(const char* key) const { return table_[key].value_or(std::string()); }
+
+  SiteFileProblem Problem(const toml::node& node, std::string key, std::string what) const {
+    return {file_path_, static_cast<int>(node.source().begin.line), std::move(key),
+            std::move(what)};
+  }
+  SiteFileProblem Problem(const char* key, std::string what) const {
+    const toml::node* node = table_.get(key);
+    return node != nullptr ? Problem(*node, key, std::move(what))
+                           : SiteFileProblem{file_path_, 0, key, std::move(what)};
+  }
+
+  // What the values must be, beyond their type.
+  std::optional<SiteFileProblem> Check(const SiteDefinition& d) const {
+    if (d.name.empty()) return Problem("name", "is empty");
+    const std::string_view url = d.searchUrl;
+    if (!url.starts_with("http://") && !url.starts_with("https://")) {
+      return Problem("search_url", "is not an http or https address");
+    }
+    if (url.find("{keyword}") == std::string_view::npos) {
+      return Problem("search_url", "has no {keyword}");
+    }
+    if (std::any_of(url.begin(), url.end(),
+                    [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F; })) {
+      return Problem("search_url", "holds a blank or a control character");
+    }
+    if (!IsKnownCharset(d.encoding))
+      return Problem("encoding", "is not a charset the program knows");
+    for (const char* group : {"name", "magnet"}) {
+      if (d.entryPattern.find(std::string("(?<") + group + ">") == std::string::npos) {
+        return Problem("entry_pattern", std::string("has no group '") + group + "'");
+      }
+    }
+    if (!d.pageCountMarker.empty() && !d.pageCountPattern.empty()) {
+      return Problem("page_count_pattern", "and page_count_marker: only one of them");
+    }
+    if (!d.pageCountPattern.empty() && d.pageCountPattern.find("(?<pages>") == std::string::npos) {
+      return Problem("page_count_pattern", "has no group 'pages'");
+    }
+    if (d.minEntries < 0) return Problem("min_entries", "is below 0");
+    return std::nullopt;
+  }
+
+  const toml::table& table_;
+  const std::string& file_path_;
+};
+
+}  // namespace
+
+std::string SiteFileProblem::Describe() const {
+  std::string text = filePath;
+  if (line > 0) text += ":" + std::to_string(line);
+  text += ": ";
+  if (!key.empty()) text += key + ": ";
+  return text + what;
+}
+
+SiteFileReading ParseSiteDefinition(std::string_view toml, const std::string& id,
+                                    const std::string& filePath) {
+  toml::parse_result parsed = toml::parse(toml, filePath);
+  if (!parsed) {
+    const toml::parse_error& error = parsed.error();
+    return {std::nullopt, SiteFileProblem{filePath, static_cast<int>(error.source().begin.line), "",
+                                          std::string(error.description())}};
+  }
+  SiteDefinition definition;
+  definition.id = id;
+  definition.filePath = filePath;
+  if (auto problem = DefinitionReader(parsed.table(), filePath).Read(definition)) {
+    return {std::nullopt, problem};
+  }
+  return {std::move(definition), std::nullopt};
+}
+
+std::vector<std::string> SiteDefinitionDirectories(const char* xdgConfigHome, const char* home,
+                                                   const char* xdgDataDirs) {
+  std::vector<std::string> directories;
+  if (xdgConfigHome != nullptr && *xdgConfigHome != '\0') {
+    directories.push_back(std::string(xdgConfigHome) + "/milianfang/sites");
+  } else if (home != nullptr && *home != '\0') {
+    directories.push_back(std::string(home) + "/.config/milianfang/sites");
+  }
+  std::string_view data = xdgDataDirs != nullptr && *xdgDataDirs != '\0'
+                              ? std::string_view(xdgDataDirs)
+                              : std::string_view("/usr/local/share:/usr/share");
+  while (!data.empty()) {
+    std::string_view dir = data.substr(0, data.find(':'));
+    data.remove_prefix(std::min(dir.size() + 1, data.size()));
+    if (!dir.empty()) directories.push_back(std::string(dir) + "/milianfang/sites");
+  }
+  return directories;
+}
+
+SiteCatalog LoadSiteDefinitions(const std::vector<std::string>& directories) {
+  SiteCatalog catalog;
+  std::set<std::string> seen;  // ids a directory earlier in the list had, usable or not
+  for (const std::string& directory : directories) {
+    std::error_code error;
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
+      if (entry.path().extension() == ".toml") files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    for (const std::filesystem::path& path : files) {
+      std::string id = path.stem().string();
+      if (!seen.insert(id).second) continue;
+      SmallFile file = ReadSmallFile(path.string(), kMaxDefinitionBytes);
+      if (file.result != SmallFile::Result::kRead) {
+        catalog.problems.push_back(
+            {path.string(), 0, "", file.problem.empty() ? "cannot be read" : file.problem});
+        continue;
+      }
+      SiteFileReading reading = ParseSiteDefinition(file.content, id, path.string());
+      if (reading.definition) {
+        catalog.sites.push_back(std::move(*reading.definition));
+      } else {
+        catalog.problems.push_back(std::move(*reading.problem));
+      }
+    }
+  }
+  std::sort(catalog.sites.begin(), catalog.sites.end(),
+            [](const SiteDefinition& a, const SiteDefinition& b) { return a.id < b.id; });
+  return catalog;
+}
+
+}  // namespace mlf

@@ -1,0 +1,51 @@
+// Site definitions in TOML files, one site a file, its id the file's name without
+// ".toml": the user's in $XDG_CONFIG_HOME/milianfang/sites, the system's in
+// milianfang/sites under each directory of $XDG_DATA_DIRS. A user's file wins over a
+// system file of the same id, also when it cannot be used (it is then named, and the
+// system's file is not taken in its place). A file that cannot be used is named once,
+// by file, line and key, and stops nothing.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scrape/site_definition.h"
+
+namespace mlf {
+
+// Why a definition cannot be used.
+struct SiteFileProblem {
+  std::string filePath;
+  int line = 0;     // 0: not one line's fault
+  std::string key;  // empty: not one key's fault
+  std::string what;
+  // "FILE:LINE: KEY: what", UTF-8, without the parts that do not apply.
+  std::string Describe() const;
+};
+
+// A definition, or why there is none.
+struct SiteFileReading {
+  std::optional<SiteDefinition> definition;
+  std::optional<SiteFileProblem> problem;
+};
+
+// The definition that `toml` (the text of the file at `filePath`) gives under `id`. The
+// patterns are not compiled here: that waits until the site is first used or checked.
+SiteFileReading ParseSiteDefinition(std::string_view toml, const std::string& id,
+                                    const std::string& filePath);
+
+// The directories that hold definitions, the user's first; the arguments are the
+// variables' values (nullptr when unset).
+std::vector<std::string> SiteDefinitionDirectories(const char* xdgConfigHome, const char* home,
+                                                   const char* xdgDataDirs);
+
+// Every definition in `directories` (first wins for an id), by id.
+struct SiteCatalog {
+  std::vector<SiteDefinition> sites;
+  std::vector<SiteFileProblem> problems;
+};
+SiteCatalog LoadSiteDefinitions(const std::vector<std::string>& directories);
+
+}  // namespace mlf

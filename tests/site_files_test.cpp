@@ -1,0 +1,137 @@
+// Site definition files: what a file gives, how a file that cannot be used is named, and
+// which file wins.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "config/site_files.h"
+
+namespace mlf {
+namespace {
+
+constexpr const char* kMinimal = R"toml(name = "乙站"
+search_url = "https://b.example/s/{keyword}/{page}"
+entry_pattern = '<a href="(?<magnet>magnet:[^"]+)">(?<name>[^<]*)</a>'
+)toml";
+
+TEST(ParseSiteDefinition, EveryKeyAndTheDefaults) {
+  SiteFileReading minimal = ParseSiteDefinition(kMinimal, "b", "/s/b.toml");
+  ASSERT_TRUE(minimal.definition) << minimal.problem->Describe();
+  const SiteDefinition& d = *minimal.definition;
+  EXPECT_EQ(d.id, "b");
+  EXPECT_EQ(d.filePath, "/s/b.toml");
+  EXPECT_EQ(d.name, "乙站");
+  EXPECT_EQ(d.entryPattern, R"re(<a href="(?<magnet>magnet:[^"]+)">(?<name>[^<]*)</a>)re");
+  EXPECT_EQ(d.firstPage, 1);
+  EXPECT_EQ(d.encoding, "GBK");
+  EXPECT_FALSE(d.caseSensitive);
+  EXPECT_TRUE(d.multiline);
+  EXPECT_EQ(d.minEntries, 1);
+  EXPECT_TRUE(d.pageCountMarker.empty() && d.pageCountPattern.empty());
+
+  SiteFileReading full = ParseSiteDefinition(
+      std::string(kMinimal) +
+          "first_page = 0\nencoding = \"utf-8\"\ncase_sensitive = true\nmultiline = false\n"
+          "page_count_pattern = '共(?<pages>\\d+)页'\nno_results_pattern = '没有结果'\n"
+          "test_keyword = \"电影\"\nmin_entries = 5\n",
+      "b", "/s/b.toml");
+  ASSERT_TRUE(full.definition) << full.problem->Describe();
+  EXPECT_EQ(full.definition->firstPage, 0);
+  EXPECT_EQ(full.definition->encoding, "utf-8");
+  EXPECT_TRUE(full.definition->caseSensitive);
+  EXPECT_FALSE(full.definition->multiline);
+  EXPECT_EQ(full.definition->pageCountPattern, "共(?<pages>\\d+)页");
+  EXPECT_EQ(full.definition->noResultsPattern, "没有结果");
+  EXPECT_EQ(full.definition->testKeyword, "电影");
+  EXPECT_EQ(full.definition->minEntries, 5);
+}
+
+// A file that cannot be used says where and why: file, line, key.
+TEST(ParseSiteDefinition, ProblemsNameTheFileLineAndKey) {
+  const std::string base = kMinimal;
+  struct Case {
+    std::string toml, want;
+  } cases[] = {
+      {base + "entry_patern = 'x'\n", "/s/b.toml:4: entry_patern: unknown key 'entry_patern'"},
+      {base + "first_page = \"1\"\n", "/s/b.toml:4: first_page: should be a whole number"},
+      {base + "multiline = 1\n", "/s/b.toml:4: multiline: should be true or false"},
+      {"name = \"x\"\nentry_pattern = '(?<name>a)(?<magnet>b)'\n",
+       "/s/b.toml: search_url: is required"},
+      {"name = \"x\"\nsearch_url = \"https://x/?q={kw}\"\n"
+       "entry_pattern = '(?<name>a)(?<magnet>b)'\n",
+       "/s/b.toml:2: search_url: has no {keyword}"},
+      {"name = \"x\"\nsearch_url = \"ftp://x/{keyword}\"\nentry_pattern = "
+       "'(?<name>a)(?<magnet>b)'\n",
+       "/s/b.toml:2: search_url: is not an http or https address"},
+      {"name = \"x\"\nsearch_url = \"https://x/{keyword}\"\nentry_pattern = '(?<name>a)(b)'\n",
+       "/s/b.toml:3: entry_pattern: has no group 'magnet'"},
+      {base + "encoding = \"klingon\"\n",
+       "/s/b.toml:4: encoding: is not a charset the program knows"},
+      {base + "page_count_marker = 'p:'\npage_count_pattern = '(?<pages>\\d+)'\n",
+       "/s/b.toml:5: page_count_pattern: and page_count_marker: only one of them"},
+      {base + "page_count_pattern = '(\\d+)'\n",
+       "/s/b.toml:4: page_count_pattern: has no group 'pages'"},
+      {base + "name = \"again\"\n", "/s/b.toml:4: "},  // TOML's own message follows
+  };
+  for (const auto& c : cases) {
+    SiteFileReading reading = ParseSiteDefinition(c.toml, "b", "/s/b.toml");
+    ASSERT_FALSE(reading.definition) << c.want;
+    EXPECT_EQ(reading.problem->Describe().substr(0, c.want.size()), c.want);
+  }
+}
+
+TEST(SiteDefinitionDirectories, UserFirstThenEachDataDirectory) {
+  EXPECT_EQ(SiteDefinitionDirectories("/c", "/h", "/a:/b"),
+            (std::vector<std::string>{"/c/milianfang/sites", "/a/milianfang/sites",
+                                      "/b/milianfang/sites"}));
+  EXPECT_EQ(
+      SiteDefinitionDirectories(nullptr, "/h", ""),
+      (std::vector<std::string>{"/h/.config/milianfang/sites", "/usr/local/share/milianfang/sites",
+                                "/usr/share/milianfang/sites"}));
+}
+
+class SiteFolders : public testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = std::filesystem::temp_directory_path() /
+            ("mlf-sites-" + std::to_string(::getpid()) + "-" +
+             testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(root_ / "user");
+    std::filesystem::create_directories(root_ / "system");
+  }
+  void TearDown() override { std::filesystem::remove_all(root_); }
+  void Write(const char* folder, const char* file, const std::string& text) {
+    std::ofstream(root_ / folder / file) << text;
+  }
+  SiteCatalog Load() {
+    return LoadSiteDefinitions(
+        {(root_ / "user").string(), (root_ / "system").string(), (root_ / "missing").string()});
+  }
+  std::filesystem::path root_;
+};
+
+// A user's file wins over the system's of the same id, even when it cannot be used.
+TEST_F(SiteFolders, TheUsersFileWinsAndABrokenOneIsNamed) {
+  Write("system", "a.toml", kMinimal);
+  Write("system", "b.toml", kMinimal);
+  Write("system", "c.toml", kMinimal);
+  Write("user", "b.toml", std::string(kMinimal) + "name_typo = 1\n");
+  Write("user", "c.toml", std::string(kMinimal) + "test_keyword = \"mine\"\n");
+  Write("user", "notes.txt", "not a definition");
+  ASSERT_EQ(::mkfifo((root_ / "user" / "d.toml").c_str(), 0600), 0);
+  SiteCatalog catalog = Load();
+  ASSERT_EQ(catalog.sites.size(), 2u);
+  EXPECT_EQ(catalog.sites[0].id, "a");
+  EXPECT_EQ(catalog.sites[1].id, "c");
+  EXPECT_EQ(catalog.sites[1].testKeyword, "mine");
+  ASSERT_EQ(catalog.problems.size(), 2u);
+  EXPECT_EQ(catalog.problems[0].Describe(),
+            (root_ / "user" / "b.toml").string() + ":4: name_typo: unknown key 'name_typo'");
+  EXPECT_EQ(catalog.problems[1].Describe(),
+            (root_ / "user" / "d.toml").string() + ": 不是普通文件");
+}
+
+}  // namespace
+}  // namespace mlf

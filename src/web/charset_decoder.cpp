@@ -87,6 +87,24 @@ std::optional<Text> DecodeCharset(std::span<const std::uint8_t> body, const Text
   return FromUtf16(text);
 }
 
+std::optional<std::string> EncodeCharset(const Text& text, std::string_view charsetName) {
+  auto known = KnownCharsets().find(AsciiLower(charsetName));
+  if (known == KnownCharsets().end()) return std::nullopt;
+  UErrorCode error = U_ZERO_ERROR;
+  IcuConverter converter(ucnv_open(known->second, &error));
+  if (!converter) return std::nullopt;
+  const std::u16string units = ToUtf16(text.view());
+  // Four bytes a unit is more than any of the table's charsets takes.
+  std::string bytes(units.size() * 4 + 4, '\0');
+  error = U_ZERO_ERROR;
+  int32_t length =
+      ucnv_fromUChars(converter.get(), bytes.data(), static_cast<int32_t>(bytes.size()),
+                      units.data(), static_cast<int32_t>(units.size()), &error);
+  if (U_FAILURE(error)) return std::nullopt;
+  bytes.resize(length);
+  return bytes;
+}
+
 bool IsKnownCharset(std::string_view charsetName) {
   return KnownCharsets().contains(AsciiLower(charsetName));
 }

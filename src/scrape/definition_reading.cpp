@@ -1,0 +1,177 @@
+#include "scrape/definition_reading.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "scrape/search_site.h"
+#include "text/ascii.h"
+#include "text/code_page.h"
+#include "text/text_numbers.h"
+#include "text/text_search.h"
+#include "web/charset_decoder.h"
+
+namespace mlf {
+
+namespace {
+
+bool IsUnreserved(unsigned char byte) {
+  return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+         (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' || byte == '~';
+}
+
+std::string ReplaceAll(std::string text, std::string_view placeholder, std::string_view value) {
+  for (std::size_t at = text.find(placeholder); at != std::string::npos;
+       at = text.find(placeholder, at + value.size())) {
+    text.replace(at, placeholder.size(), value);
+  }
+  return text;
+}
+
+PatternOptions OptionsOf(const SiteDefinition& site) {
+  return {.caseSensitive = site.caseSensitive, .multiline = site.multiline, .namedGroups = true};
+}
+
+// The code point a reference names ("amp", "#26085", "#x65E5"), or 0.
+char32_t ReferencedCharacter(std::u16string_view name) {
+  static constexpr std::pair<std::u16string_view, char32_t> kNamed[] = {
+      {u"amp", U'&'},   {u"lt", U'<'},   {u"gt", U'>'},   {u"quot", U'"'},
+      {u"apos", U'\''}, {u"nbsp", 0xA0}, {u"copy", 0xA9}, {u"middot", 0xB7},
+  };
+  if (name.size() > 1 && name[0] == u'#') {
+    const bool hex = name[1] == u'x' || name[1] == u'X';
+    std::u16string_view digits = name.substr(hex ? 2 : 1);
+    if (digits.empty() || digits.size() > 7) return 0;
+    char32_t value = 0;
+    for (char16_t c : digits) {
+      int digit = IsAsciiDigit(c)                 ? c - u'0'
+                  : hex && c >= u'a' && c <= u'f' ? c - u'a' + 10
+                  : hex && c >= u'A' && c <= u'F' ? c - u'A' + 10
+                                                  : -1;
+      if (digit < 0) return 0;
+      value = value * (hex ? 16 : 10) + static_cast<char32_t>(digit);
+    }
+    return value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF) ? value : 0;
+  }
+  for (const auto& [known, character] : kNamed) {
+    if (name == known) return character;
+  }
+  return 0;
+}
+
+void AppendCodePoint(std::u16string& out, char32_t c) {
+  if (c < 0x10000) {
+    out += static_cast<char16_t>(c);
+  } else {
+    c -= 0x10000;
+    out += static_cast<char16_t>(0xD800 + (c >> 10));
+    out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+  }
+}
+
+bool IsBlank(char16_t c) {
+  return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\u00A0' || c == u'\u3000';
+}
+
+// The group's text, or empty when the pattern has no such group.
+Text Group(const PatternMatcher& matcher, int index, const char* name) {
+  int group = matcher.GroupNumber(name);
+  return group < 1 ? Text{} : AsAPersonReadsIt(matcher.SubmatchText(index, group));
+}
+
+}  // namespace
+
+Text DefinitionQueryAddress(const SiteDefinition& site, const Text& keyword, int page) {
+  std::optional<std::string> bytes = EncodeCharset(keyword, site.encoding);
+  if (!bytes) return {};
+  std::string encoded;
+  for (unsigned char byte : *bytes) {
+    if (IsUnreserved(byte)) {
+      encoded += static_cast<char>(byte);
+    } else {
+      AppendPercentEncoded(encoded, byte);
+    }
+  }
+  std::string address = ReplaceAll(site.searchUrl, "{keyword}", encoded);
+  address = ReplaceAll(address, "{page}", std::to_string(site.firstPage + page - 1));
+  return TextFromUtf8(address);
+}
+
+Text AsAPersonReadsIt(const Text& text) {
+  const std::u16string units = ToUtf16(text.view());
+  std::u16string out;
+  out.reserve(units.size());
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    if (units[i] == u'&') {
+      std::size_t semicolon = units.find(u';', i + 1);
+      if (semicolon != std::u16string::npos && semicolon - i <= 10) {
+        if (char32_t c =
+                ReferencedCharacter(std::u16string_view(units).substr(i + 1, semicolon - i - 1))) {
+          AppendCodePoint(out, c);
+          i = semicolon;
+          continue;
+        }
+      }
+    }
+    out += units[i];
+  }
+  std::size_t begin = 0, end = out.size();
+  while (begin < end && IsBlank(out[begin])) ++begin;
+  while (end > begin && IsBlank(out[end - 1])) --end;
+  return FromUtf16(std::u16string_view(out).substr(begin, end - begin));
+}
+
+DefinitionReading ReadDefinitionPage(const SiteDefinition& site, const Text& pageText,
+                                     PatternMatcher& matcher, bool withPageCount) {
+  DefinitionReading result;
+  PageReading& reading = result.reading;
+  // The count where the site puts it; a site that says nothing of its pages has one.
+  bool count_found = false;
+  double claim = 1;
+  if (!site.pageCountMarker.empty()) {
+    const Text marker = TextFromUtf8(site.pageCountMarker);
+    count_found = FindText(pageText, marker, 1, CaseSensitivity::kSensitive) != -1;
+    claim = ExtractPageClaim(pageText, marker);
+  } else if (!site.pageCountPattern.empty()) {
+    PatternMatcher pages;
+    if (!pages.Create(TextFromUtf8(site.pageCountPattern), pageText, OptionsOf(site))) {
+      result.refusal = "page_count_pattern: refused by the pattern engine";
+    }
+    count_found = pages.MatchCount() > 0;
+    claim = count_found ? ToNumber(pages.SubmatchText(1, pages.GroupNumber("pages"))) : 0;
+  }
+  if (withPageCount) {
+    reading.claimedPages = claim;
+    reading.totalPages = ToInteger(claim);
+    reading.pageListLength =
+        std::isfinite(claim) && claim >= 1
+            ? ToInteger(std::min(claim, static_cast<double>(kMaxPageListEntries)))
+            : 0;
+  }
+  if (!matcher.Create(TextFromUtf8(site.entryPattern), pageText, OptionsOf(site))) {
+    result.refusal = "entry_pattern: refused by the pattern engine";
+  }
+  reading.rowCount = matcher.MatchCount();
+  bool empty_result = false;
+  if (!site.noResultsPattern.empty() && reading.rowCount == 0) {
+    PatternMatcher none;
+    if (!none.Create(TextFromUtf8(site.noResultsPattern), pageText, OptionsOf(site))) {
+      result.refusal = "no_results_pattern: refused by the pattern engine";
+    }
+    empty_result = none.MatchCount() > 0;
+  }
+  // With a no-results pattern, a page count alone does not prove the page was read.
+  reading.understood =
+      result.refusal.empty() && (pageText.empty() || reading.rowCount > 0 || empty_result ||
+                                 (site.noResultsPattern.empty() && count_found));
+  return result;
+}
+
+ResultRow DefinitionRowAt(const PatternMatcher& matcher, int index) {
+  return {.Name = Group(matcher, index, "name"),
+          .MagnetLink = Group(matcher, index, "magnet"),
+          .FileCount = Group(matcher, index, "files"),
+          .Size = Group(matcher, index, "size"),
+          .Date = Group(matcher, index, "date")};
+}
+
+}  // namespace mlf

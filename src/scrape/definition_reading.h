@@ -1,0 +1,39 @@
+// A search site described by a definition: its query address, and its pages read as a
+// person reads them (character references decoded, blanks trimmed).
+#pragma once
+
+#include "pattern/pattern_matcher.h"
+#include "scrape/result_extraction.h"
+#include "scrape/site_definition.h"
+#include "scrape/site_search.h"
+#include "text/text.h"
+
+namespace mlf {
+
+// The site's address for `keyword` (GBK) and result page `page` (1 for the first):
+// {keyword} becomes the keyword in the site's charset with every byte outside
+// "A-Z a-z 0-9 - . _ ~" percent-encoded, {page} the site's own number for the page
+// (first_page for page 1). Empty when the site's charset cannot be had.
+Text DefinitionQueryAddress(const SiteDefinition& site, const Text& keyword, int page);
+
+// `text` (GBK) with HTML character references decoded ("&amp;", "&#26085;", "&#x65E5;")
+// and blanks trimmed at both ends, full-width and no-break blanks too.
+Text AsAPersonReadsIt(const Text& text);
+
+// Reads a page through `site`: the entries into `matcher` (its entry pattern, named
+// groups), the page count when asked (its marker or pattern; without either, one page),
+// and whether the page is understood (entries, or a match of its no-results pattern).
+// `understood` is false, and no rows are read, when a pattern is refused; `refusal` then
+// says which.
+struct DefinitionReading {
+  PageReading reading;
+  std::string refusal;  // UTF-8: "entry_pattern: refused by the pattern engine"
+};
+DefinitionReading ReadDefinitionPage(const SiteDefinition& site, const Text& pageText,
+                                     PatternMatcher& matcher, bool withPageCount);
+
+// Entry `index` (1-based) of the last ReadDefinitionPage on `matcher`, each cell as a
+// person reads it; a group the pattern lacks gives an empty cell.
+ResultRow DefinitionRowAt(const PatternMatcher& matcher, int index);
+
+}  // namespace mlf

@@ -1,0 +1,100 @@
+// A site read through its definition: the query address in the site's charset, cells as
+// a person reads them, page counts, empty results and the layout alarm.
+#include <gtest/gtest.h>
+
+#include "scrape/definition_reading.h"
+#include "support/test_text.h"
+
+namespace mlf {
+namespace {
+
+SiteDefinition Site() {
+  SiteDefinition site;
+  site.id = "b";
+  site.name = "乙站";
+  site.searchUrl = "https://b.example/s/{keyword}/{page}?q={keyword}";
+  site.entryPattern =
+      R"re(<li><a href="(?<magnet>[^"]*)">(?<name>[^<]*)</a>(?:<i>(?<size>[^<]*)</i>)?</li>)re";
+  return site;
+}
+
+TEST(DefinitionQueryAddress, KeywordInTheSitesCharsetAndTheSitesPageNumber) {
+  SiteDefinition gbk = Site();
+  EXPECT_EQ(DefinitionQueryAddress(gbk, G("中 a&b"), 1),
+            "https://b.example/s/%D6%D0%20a%26b/1?q=%D6%D0%20a%26b"_t);
+  SiteDefinition utf8 = Site();
+  utf8.encoding = "utf-8";
+  utf8.firstPage = 0;
+  EXPECT_EQ(DefinitionQueryAddress(utf8, G("中-._~"), 3),
+            "https://b.example/s/%E4%B8%AD-._~/2?q=%E4%B8%AD-._~"_t);
+}
+
+TEST(AsAPersonReadsIt, ReferencesDecodedBlanksTrimmed) {
+  struct Case {
+    const char *text, *want;
+  } cases[] = {
+      {"  A &amp; B&nbsp;", "A & B"},
+      {"&#26085;&#x672C;&lt;&gt;&quot;&apos;", "日本<>\"'"},
+      {"\u3000全角\u3000", "全角"},
+      {"&unknown; &#xD800; &#1114112; & ;", "&unknown; &#xD800; &#1114112; & ;"},
+      {"a&ampb", "a&ampb"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AsAPersonReadsIt(G(c.text)), G(c.want)) << c.text;
+}
+
+TEST(ReadDefinitionPage, RowsByNamedGroupsAndMissingGroupsEmpty) {
+  Text page = G(R"(<li><a href="magnet:?xt=1"> 第一 &amp; 二 </a><i>1 GB</i></li>
+<li><a href="magnet:?xt=2">second</a></li>)");
+  PatternMatcher matcher;
+  DefinitionReading read = ReadDefinitionPage(Site(), page, matcher, true);
+  EXPECT_TRUE(read.refusal.empty());
+  ASSERT_EQ(read.reading.rowCount, 2);
+  EXPECT_TRUE(read.reading.understood);
+  EXPECT_EQ(read.reading.totalPages, 1);  // a site that names no page count has one page
+  ResultRow first = DefinitionRowAt(matcher, 1);
+  EXPECT_EQ(first.Name, G("第一 & 二"));
+  EXPECT_EQ(first.MagnetLink, "magnet:?xt=1"_t);
+  EXPECT_EQ(first.Size, "1 GB"_t);
+  EXPECT_EQ(first.Date, Text{});  // the pattern has no date group
+  EXPECT_EQ(DefinitionRowAt(matcher, 2).Size, Text{});
+}
+
+TEST(ReadDefinitionPage, PageCountsEmptyResultsAndTheAlarm) {
+  struct Case {
+    const char* name;
+    std::string marker, pagesPattern, noResults;
+    const char* page;
+    int totalPages;
+    bool understood;
+  } cases[] = {
+      {"marker", "pages:", "", "", "<p>pages:7,</p>", 7, true},
+      {"pattern", "", "共(?<pages>\\d+)页", "", "<p>共12页</p>", 12, true},
+      {"neither", "", "", "", "<p>a new layout</p>", 1, false},
+      {"no results", "", "", "没有找到", "<p>没有找到</p>", 1, true},
+      // With a no-results pattern, a page count alone proves nothing.
+      {"count without rows", "pages:", "", "没有找到", "<p>pages:3,</p>", 3, false},
+  };
+  for (const auto& c : cases) {
+    SiteDefinition site = Site();
+    site.pageCountMarker = c.marker;
+    site.pageCountPattern = c.pagesPattern;
+    site.noResultsPattern = c.noResults;
+    PatternMatcher matcher;
+    DefinitionReading read = ReadDefinitionPage(site, G(c.page), matcher, true);
+    EXPECT_EQ(read.reading.totalPages, c.totalPages) << c.name;
+    EXPECT_EQ(read.reading.understood, c.understood) << c.name;
+  }
+}
+
+TEST(ReadDefinitionPage, ARefusedPatternIsNamed) {
+  SiteDefinition site = Site();
+  site.entryPattern = "(?<name>a)(?<magnet>b";
+  PatternMatcher matcher;
+  DefinitionReading read = ReadDefinitionPage(site, "ab"_t, matcher, false);
+  EXPECT_EQ(read.refusal, "entry_pattern: refused by the pattern engine");
+  EXPECT_FALSE(read.reading.understood);
+  EXPECT_EQ(read.reading.rowCount, 0);
+}
+
+}  // namespace
+}  // namespace mlf

@@ -28,7 +28,7 @@ std::string Written(const std::vector<JsonMember>& members, const PatternMatcher
   std::FILE* memory = open_memstream(&buffer, &size);
   {
     OutputBuffer out(memory);
-    WriteRowsJson(out, members, matcher, rows);
+    WriteRowsJson(out, members, BuiltInRows(matcher), rows);
   }
   std::fclose(memory);
   std::string text(buffer, size);

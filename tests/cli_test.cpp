@@ -234,6 +234,48 @@ TEST(CliFetch, LineBreaksInOptionsAreRefusedByName) {
   EXPECT_TRUE(server.Requests().empty());
 }
 
+// A saved page read through a site's definition, and the definitions listed.
+TEST(CliSites, ExtractThroughADefinitionAndListThemAll) {
+  auto config =
+      std::filesystem::temp_directory_path() / ("mlf-cli-sites-" + std::to_string(getpid()));
+  std::filesystem::create_directories(config / "milianfang" / "sites");
+  std::ofstream(config / "milianfang" / "sites" / "b.toml") << R"toml(name = "乙站"
+search_url = "https://b.example/s/{keyword}/{page}"
+encoding = "utf-8"
+entry_pattern = '<li><a href="(?<magnet>[^"]*)">(?<name>[^<]*)</a>(?:<i>(?<size>[^<]*)</i>)?</li>'
+page_count_pattern = '共(?<pages>\d+)页'
+)toml";
+  std::ofstream(config / "milianfang" / "sites" / "broken.toml")
+      << "name = \"x\"\nentry_patern = 1\n";
+  const std::string page = (config / "page.html").string();
+  std::ofstream(page) << "<li><a href=\"magnet:?xt=1\"> 第一 &amp; 二 </a><i>1 GB</i></li>"
+                         "<li><a href=\"magnet:?xt=2\">second</a></li><p>共3页</p>";
+  const std::string environment =
+      "XDG_CONFIG_HOME=" + config.string() + " XDG_DATA_DIRS=" + (config / "none").string();
+
+  CliRun extract = RunCli("extract --json --site b " + page, false, environment);
+  ASSERT_EQ(extract.exitCode, 0);
+  auto json = nlohmann::json::parse(extract.out);
+  EXPECT_EQ(json["totalPages"], 3);
+  ASSERT_EQ(json["rows"].size(), 2u);
+  EXPECT_EQ(json["rows"][0]["name"], "第一 & 二");  // as a person reads it
+  EXPECT_EQ(json["rows"][0]["size"], "1 GB");
+  EXPECT_EQ(json["rows"][1]["date"], "");
+
+  CliRun broken = RunCli("extract --site broken " + page, true, environment);
+  EXPECT_EQ(broken.exitCode, 2);
+  EXPECT_NE(broken.out.find("broken.toml:2: entry_patern: unknown key 'entry_patern'"),
+            std::string::npos)
+      << broken.out;
+  EXPECT_EQ(RunCli("extract --site nope " + page, false, environment).exitCode, 2);
+
+  CliRun sites = RunCli("sites", true, environment);
+  std::filesystem::remove_all(config);
+  EXPECT_EQ(sites.exitCode, 0);
+  EXPECT_NE(sites.out.find("b  乙站  "), std::string::npos) << sites.out;
+  EXPECT_NE(sites.out.find("broken  -  "), std::string::npos) << sites.out;
+}
+
 TEST(CliUsage, BadArgumentsAndUnreadableFilesExitWithTwo) {
   EXPECT_EQ(RunCli("extract /nonexistent/page.html").exitCode, 2);
   EXPECT_EQ(RunCli("extract").exitCode, 2);

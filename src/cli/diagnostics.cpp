@@ -34,8 +34,11 @@ bool StdoutWritten() {
   return false;
 }
 
-void WarnOfLayoutChange(const PageReading& reading, std::optional<int> httpStatus) {
-  if (LayoutMayHaveChanged(reading, httpStatus)) PrintError(kLayoutWarningUtf8);
+void WarnOfLayoutChange(const PageReading& reading, std::optional<int> httpStatus,
+                        const SiteDefinition* site) {
+  if (!LayoutMayHaveChanged(reading, httpStatus)) return;
+  PrintError(std::string(kLayoutWarningUtf8) +
+             (site != nullptr ? "（" + site->name + "：" + site->filePath + "）" : ""));
 }
 
 bool ReportFetchFailure(const ResponseOutputs& outputs) {

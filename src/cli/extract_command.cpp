@@ -4,7 +4,9 @@
 #include "cli/input_file.h"
 #include "cli/row_output.h"
 #include "cli/subcommands.h"
+#include "scrape/definition_reading.h"
 #include "scrape/site_search.h"
+#include "text/code_page.h"
 #include "web/page_decoding.h"
 
 namespace mlf {
@@ -14,36 +16,54 @@ namespace {
 struct ExtractArgs {
   bool json = false;
   std::string file;
+  std::optional<std::string> site;
 };
 
-int RunExtract(const ExtractArgs& args) {
+int RunExtract(const ExtractArgs& args, const SiteFolders& siteFolders) {
+  std::optional<SiteDefinition> site;
+  if (args.site && !(site = FindSiteDefinition(siteFolders, *args.site))) return kExitUsage;
   std::string bytes;
   if (!ReadInputFile(args.file, bytes)) return kExitUsage;
-  // As a response body becomes page text: a declared character set is honoured.
+  // As a response body becomes page text: a declared character set is honoured, and a
+  // defined site's own charset stands in for an undeclared one.
   PatternMatcher matcher;
-  Text page = DecodePageText(std::move(bytes), matcher);
-  PageReading reading = ReadResultPage(page, matcher, true);
-  WarnOfLayoutChange(reading, std::nullopt);  // a saved page has no status
+  Text page =
+      DecodePageText(std::move(bytes), matcher, site ? TextFromUtf8(site->encoding) : Text{});
+  PageReading reading;
+  RowSource rows = BuiltInRows(matcher);
+  if (site) {
+    DefinitionReading read = ReadDefinitionPage(*site, page, matcher, true);
+    if (!read.refusal.empty()) {
+      PrintError(site->filePath + ": " + read.refusal);
+      return kExitFailed;
+    }
+    reading = read.reading;
+    rows = [&matcher](int index) { return DefinitionRowAt(matcher, index); };
+  } else {
+    reading = ReadResultPage(page, matcher, true);
+  }
+  WarnOfLayoutChange(reading, std::nullopt, site ? &*site : nullptr);  // a saved page has no status
   OutputBuffer out;
   if (args.json) {
-    WriteRowsJson(out, {{"totalPages", std::to_string(*reading.totalPages)}}, matcher,
+    WriteRowsJson(out, {{"totalPages", std::to_string(*reading.totalPages)}}, rows,
                   reading.rowCount);
   } else {
     out << "totalPages: " << std::to_string(*reading.totalPages) << '\n';
-    WriteRowTable(out, matcher, reading.rowCount);
+    WriteRowTable(out, rows, reading.rowCount);
   }
   return kExitOk;
 }
 
 }  // namespace
 
-void AddExtractCommand(CLI::App& app, int& exitCode) {
+void AddExtractCommand(CLI::App& app, int& exitCode, const SiteFolders& siteFolders) {
   auto args = std::make_shared<ExtractArgs>();
   CLI::App* cmd =
       app.add_subcommand("extract", "Page count and result rows of a saved result page");
   cmd->add_flag("--json", args->json, "Print JSON");
+  cmd->add_option("--site", args->site, "Read it through the definition of site ID");
   cmd->add_option("FILE", args->file, "The saved page, as the site sent it")->required();
-  cmd->callback([args, &exitCode] { exitCode = RunExtract(*args); });
+  cmd->callback([args, &exitCode, siteFolders] { exitCode = RunExtract(*args, siteFolders); });
 }
 
 }  // namespace mlf

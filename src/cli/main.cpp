@@ -10,7 +10,10 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", "milianfang-cli " MLF_VERSION);
   app.require_subcommand(1);
   int exit_code = mlf::kExitOk;
-  mlf::AddExtractCommand(app, exit_code);
+  const mlf::SiteFolders site_folders = mlf::SiteDefinitionDirectories(
+      std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"), std::getenv("XDG_DATA_DIRS"));
+  mlf::AddExtractCommand(app, exit_code, site_folders);
+  mlf::AddSitesCommand(app, exit_code, site_folders);
   mlf::AddMatchCommand(app, exit_code);
   mlf::AddFetchCommand(app, exit_code);
   // The settings file, and MILIANFANG_SITE (host or host:port), which points the program

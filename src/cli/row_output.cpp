@@ -73,8 +73,8 @@ void AppendRowJson(std::string& out, const ResultRow& row) {
 
 using RowCells = std::array<Text, 6>;
 
-RowCells Cells(const PatternMatcher& matcher, int index) {
-  ResultRow row = ResultRowAt(matcher, index);
+RowCells Cells(const RowSource& rows, int index) {
+  ResultRow row = rows(index);
   RowCells cells;
   for (const ResultColumnSpec& spec : ResultColumns()) {
     cells[spec.column] = VisibleText(ResultCellText(row, spec.column, ToText(index)));
@@ -99,8 +99,8 @@ std::string JsonString(std::string_view utf8) {
   return out;
 }
 
-void WriteRowsJson(OutputBuffer& out, const std::vector<JsonMember>& members,
-                   const PatternMatcher& matcher, int rowCount) {
+void WriteRowsJson(OutputBuffer& out, const std::vector<JsonMember>& members, const RowSource& rows,
+                   int rowCount) {
   out << "{\n";
   for (const auto& [key, json] : members) {
     out << "  ";
@@ -110,13 +110,17 @@ void WriteRowsJson(OutputBuffer& out, const std::vector<JsonMember>& members,
   out << "  \"rows\": [";
   for (int i = 1; i <= rowCount; ++i) {
     out << (i == 1 ? "\n" : ",\n");
-    AppendRowJson(out.text(), ResultRowAt(matcher, i));
+    AppendRowJson(out.text(), rows(i));
     out.FlushWhenFull();
   }
   out << (rowCount > 0 ? "\n  ]\n}\n" : "]\n}\n");
 }
 
-void WriteRowTable(OutputBuffer& out, const PatternMatcher& matcher, int rowCount) {
+RowSource BuiltInRows(const PatternMatcher& matcher) {
+  return [&matcher](int index) { return ResultRowAt(matcher, index); };
+}
+
+void WriteRowTable(OutputBuffer& out, const RowSource& rows, int rowCount) {
   RowCells header;
   for (const ResultColumnSpec& spec : ResultColumns()) {
     header[spec.column] = TextFromUtf8(spec.titleUtf8);
@@ -127,10 +131,10 @@ void WriteRowTable(OutputBuffer& out, const PatternMatcher& matcher, int rowCoun
     for (std::size_t c = 0; c < cells.size(); ++c) widths[c] = std::max(widths[c], cells[c].size());
   };
   measure(header);
-  for (int i = 1; i <= rowCount; ++i) measure(Cells(matcher, i));
+  for (int i = 1; i <= rowCount; ++i) measure(Cells(rows, i));
   AppendTableLine(out.text(), header, widths);
   for (int i = 1; i <= rowCount; ++i) {
-    AppendTableLine(out.text(), Cells(matcher, i), widths);
+    AppendTableLine(out.text(), Cells(rows, i), widths);
     out.FlushWhenFull();
   }
 }

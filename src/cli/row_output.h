@@ -6,8 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include <functional>
 #include "cli/output_buffer.h"
-#include "pattern/pattern_matcher.h"
+
+#include "scrape/result_extraction.h"
 
 namespace mlf {
 
@@ -19,12 +21,18 @@ std::string JsonString(std::string_view utf8);
 
 // {members..., "rows": [{"name", "magnetLink", "fileCount", "size", "date"}, ...]},
 // indented by two, texts in UTF-8; rows 1 to `rowCount` of the matcher's last run.
-void WriteRowsJson(OutputBuffer& out, const std::vector<JsonMember>& members,
-                   const PatternMatcher& matcher, int rowCount);
+// Where the rows come from: entry `index` (1-based) of a page already read.
+using RowSource = std::function<ResultRow(int index)>;
+
+// The rows of the built-in layout in `matcher` (ResultRowAt).
+RowSource BuiltInRows(const PatternMatcher& matcher);
+
+void WriteRowsJson(OutputBuffer& out, const std::vector<JsonMember>& members, const RowSource& rows,
+                   int rowCount);
 
 // The six columns of the window's list, two spaces apart: row number first, file count
 // with 个文件, controls shown as escapes. A GBK text's byte count is its width on the terminal:
 // ASCII takes one column, a two-byte character two.
-void WriteRowTable(OutputBuffer& out, const PatternMatcher& matcher, int rowCount);
+void WriteRowTable(OutputBuffer& out, const RowSource& rows, int rowCount);
 
 }  // namespace mlf

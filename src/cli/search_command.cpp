@@ -44,13 +44,13 @@ int RunSearch(const SearchArgs& args, const SettingsSource& source) {
                                        {"page", std::to_string(args.page)}};
     if (reading.totalPages) members.emplace_back("totalPages", std::to_string(*reading.totalPages));
     members.emplace_back("statusText", JsonString(TextToUtf8(outcome.response.statusText)));
-    WriteRowsJson(out, members, matcher, reading.rowCount);
+    WriteRowsJson(out, members, BuiltInRows(matcher), reading.rowCount);
   } else {
     out << TextToUtf8(VisibleText(outcome.address)) << "  "
         << TextToUtf8(VisibleText(outcome.response.statusText, kMaxStatusBytes));
     if (reading.totalPages) out << "  totalPages: " << std::to_string(*reading.totalPages);
     out << '\n';
-    WriteRowTable(out, matcher, reading.rowCount);
+    WriteRowTable(out, BuiltInRows(matcher), reading.rowCount);
   }
   return kExitOk;
 }

@@ -1,11 +1,14 @@
 // The subcommands of milianfang-cli. Each returns the process exit code.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
 #include "config/settings.h"
+#include "config/site_files.h"
 #include "scrape/site_search.h"
 #include "web/request_records.h"
 
@@ -14,7 +17,17 @@ namespace mlf {
 // Exit codes: 0 done, 1 the operation failed, 2 a usage error or an unreadable file.
 enum ExitCode : int { kExitOk = 0, kExitFailed = 1, kExitUsage = 2 };
 
-void AddExtractCommand(CLI::App& app, int& exitCode);
+// The folders that hold site definitions, the user's first (SiteDefinitionDirectories).
+using SiteFolders = std::vector<std::string>;
+
+void AddExtractCommand(CLI::App& app, int& exitCode, const SiteFolders& siteFolders);
+// milianfang-cli sites: every definition, usable or not.
+void AddSitesCommand(CLI::App& app, int& exitCode, const SiteFolders& siteFolders);
+
+// The definition of site `id` from `siteFolders`; says on stderr why there is none (no
+// such site, or its file cannot be used).
+std::optional<SiteDefinition> FindSiteDefinition(const SiteFolders& siteFolders,
+                                                 const std::string& id);
 void AddMatchCommand(CLI::App& app, int& exitCode);
 void AddFetchCommand(CLI::App& app, int& exitCode);
 // Where the settings come from, as the entry point read them from the environment.
@@ -32,8 +45,10 @@ void PrintError(std::string_view utf8);
 // Whether everything written to stdout went out; says so on stderr when not.
 bool StdoutWritten();
 
-// Says on stderr when the site's layout may have changed (LayoutMayHaveChanged).
-void WarnOfLayoutChange(const PageReading& reading, std::optional<int> httpStatus);
+// Says on stderr when the site's layout may have changed (LayoutMayHaveChanged), naming
+// the defined site and its file when there is one.
+void WarnOfLayoutChange(const PageReading& reading, std::optional<int> httpStatus,
+                        const SiteDefinition* site = nullptr);
 
 // Whether a web request failed, or gave no response headers at all. Says so in one line
 // on stderr: the numbered message and the client's reason.

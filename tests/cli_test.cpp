@@ -276,6 +276,34 @@ page_count_pattern = '共(?<pages>\d+)页'
   EXPECT_NE(sites.out.find("broken  -  "), std::string::npos) << sites.out;
 }
 
+// A search through a definition: the keyword in the site's charset and the site's page
+// numbers, a UTF-8 page that declares no charset read as the site's.
+TEST(CliSites, SearchThroughADefinition) {
+  testing_support::LoopbackServer server(testing_support::ReplyWith(testing_support::Response(
+      "200 OK", "Content-Type: text/html\r\n",
+      "<li><a href=\"magnet:?xt=urn:btih:1\">电影 &#26085;</a></li><p>共4页</p>")));
+  auto config =
+      std::filesystem::temp_directory_path() / ("mlf-cli-search-" + std::to_string(getpid()));
+  std::filesystem::create_directories(config / "milianfang" / "sites");
+  std::ofstream(config / "milianfang" / "sites" / "c.toml")
+      << "name = \"丙站\"\nsearch_url = \"" << server.Address("/s/{keyword}/{page}") << "\"\n"
+      << "encoding = \"utf-8\"\nfirst_page = 0\n"
+      << R"toml(entry_pattern = '<li><a href="(?<magnet>[^"]*)">(?<name>[^<]*)</a></li>'
+page_count_pattern = '共(?<pages>\d+)页'
+)toml";
+  CliRun run = RunCli("search --json --site c 电影", false,
+                      "XDG_CONFIG_HOME=" + config.string() +
+                          " XDG_DATA_DIRS=" + (config / "none").string() + " MILIANFANG_SITE= ");
+  std::filesystem::remove_all(config);
+  ASSERT_EQ(run.exitCode, 0);
+  ASSERT_EQ(server.Requests().size(), 1u);
+  EXPECT_EQ(server.Requests()[0].substr(0, 33), "GET /s/%E7%94%B5%E5%BD%B1/0 HTTP/");
+  auto json = nlohmann::json::parse(run.out);
+  EXPECT_EQ(json["totalPages"], 4);
+  ASSERT_EQ(json["rows"].size(), 1u);
+  EXPECT_EQ(json["rows"][0]["name"], "电影 日");
+}
+
 TEST(CliUsage, BadArgumentsAndUnreadableFilesExitWithTwo) {
   EXPECT_EQ(RunCli("extract /nonexistent/page.html").exitCode, 2);
   EXPECT_EQ(RunCli("extract").exitCode, 2);

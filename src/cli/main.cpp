@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
   // at another site with the same page layout.
   mlf::AddSearchCommand(app, exit_code,
                         {mlf::SettingsFilePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")),
-                         std::getenv("MILIANFANG_SITE")});
+                         std::getenv("MILIANFANG_SITE"), site_folders});
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

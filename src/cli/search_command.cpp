@@ -4,6 +4,7 @@
 
 #include "cli/row_output.h"
 #include "cli/subcommands.h"
+#include "scrape/definition_reading.h"
 #include "scrape/site_search.h"
 #include "text/code_page.h"
 #include "text/visible_text.h"
@@ -31,26 +32,47 @@ int RunSearch(const SearchArgs& args, const SettingsSource& source) {
     PrintError(settings.filePath + ": " + problem);
   }
   if (!settings.environmentProblem.empty()) PrintError(settings.environmentProblem);
+  // The site may be a definition's id; any other value is the host of the built-in layout.
+  const SiteCatalog catalog = LoadSiteDefinitions(source.siteFolders);
+  const std::string site_value = TextToUtf8(settings.search.siteHost);
+  const SiteDefinition* site = catalog.Find(site_value);
+  if (const SiteFileProblem* problem = site ? nullptr : catalog.ProblemOf(site_value)) {
+    PrintError(problem->Describe());
+    return kExitUsage;
+  }
   CurlTransport transport;
   PatternMatcher matcher;
-  SearchOutcome outcome =
-      RunSiteSearch({settings.search, TextFromUtf8(args.keyword), args.page}, transport, matcher);
+  const Text keyword = TextFromUtf8(args.keyword);
+  SearchOutcome outcome;
+  RowSource rows = BuiltInRows(matcher);
+  if (site != nullptr) {
+    DefinitionSearchOutcome searched =
+        RunDefinitionSearch(*site, settings.search, keyword, args.page, transport, matcher);
+    outcome = std::move(searched.outcome);
+    if (!searched.refusal.empty()) {
+      PrintError(site->filePath + ": " + searched.refusal);
+      return kExitFailed;
+    }
+    rows = [&matcher](int index) { return DefinitionRowAt(matcher, index); };
+  } else {
+    outcome = RunSiteSearch({settings.search, keyword, args.page}, transport, matcher);
+  }
   if (ReportFetchFailure(outcome.response)) return kExitFailed;
   const PageReading& reading = outcome.reading;
-  WarnOfLayoutChange(reading, outcome.response.httpStatus);
+  WarnOfLayoutChange(reading, outcome.response.httpStatus, site);
   OutputBuffer out;
   if (args.json) {
     std::vector<JsonMember> members = {{"address", JsonString(TextToUtf8(outcome.address))},
                                        {"page", std::to_string(args.page)}};
     if (reading.totalPages) members.emplace_back("totalPages", std::to_string(*reading.totalPages));
     members.emplace_back("statusText", JsonString(TextToUtf8(outcome.response.statusText)));
-    WriteRowsJson(out, members, BuiltInRows(matcher), reading.rowCount);
+    WriteRowsJson(out, members, rows, reading.rowCount);
   } else {
     out << TextToUtf8(VisibleText(outcome.address)) << "  "
         << TextToUtf8(VisibleText(outcome.response.statusText, kMaxStatusBytes));
     if (reading.totalPages) out << "  totalPages: " << std::to_string(*reading.totalPages);
     out << '\n';
-    WriteRowTable(out, BuiltInRows(matcher), reading.rowCount);
+    WriteRowTable(out, rows, reading.rowCount);
   }
   return kExitOk;
 }

@@ -1,7 +1,5 @@
 // milianfang-cli sites: every site definition the folders hold, usable or not; and the
 // lookup of one definition by id for the other commands.
-#include <filesystem>
-
 #include "cli/output_buffer.h"
 #include "cli/subcommands.h"
 #include "text/visible_text.h"
@@ -9,10 +7,6 @@
 namespace mlf {
 
 namespace {
-
-std::string IdOf(const std::string& filePath) {
-  return std::filesystem::path(filePath).stem().string();
-}
 
 int ListSites(const SiteFolders& siteFolders) {
   SiteCatalog catalog = LoadSiteDefinitions(siteFolders);
@@ -22,7 +16,7 @@ int ListSites(const SiteFolders& siteFolders) {
         << VisibleUtf8(site.filePath) << "  usable\n";
   }
   for (const SiteFileProblem& problem : catalog.problems) {
-    out << VisibleUtf8(IdOf(problem.filePath)) << "  -  " << VisibleUtf8(problem.filePath) << "  "
+    out << VisibleUtf8(problem.id) << "  -  " << VisibleUtf8(problem.filePath) << "  "
         << VisibleUtf8(problem.Describe()) << '\n';
   }
   if (catalog.sites.empty() && catalog.problems.empty()) {
@@ -38,14 +32,10 @@ int ListSites(const SiteFolders& siteFolders) {
 std::optional<SiteDefinition> FindSiteDefinition(const SiteFolders& siteFolders,
                                                  const std::string& id) {
   SiteCatalog catalog = LoadSiteDefinitions(siteFolders);
-  for (SiteDefinition& site : catalog.sites) {
-    if (site.id == id) return std::move(site);
-  }
-  for (const SiteFileProblem& problem : catalog.problems) {
-    if (IdOf(problem.filePath) == id) {
-      PrintError(problem.Describe());
-      return std::nullopt;
-    }
+  if (const SiteDefinition* site = catalog.Find(id)) return *site;
+  if (const SiteFileProblem* problem = catalog.ProblemOf(id)) {
+    PrintError(problem->Describe());
+    return std::nullopt;
   }
   PrintError("no site definition with the id " + id + " (see milianfang-cli sites)");
   return std::nullopt;

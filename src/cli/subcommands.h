@@ -14,11 +14,11 @@
 
 namespace mlf {
 
-// Exit codes: 0 done, 1 the operation failed, 2 a usage error or an unreadable file.
-enum ExitCode : int { kExitOk = 0, kExitFailed = 1, kExitUsage = 2 };
-
 // The folders that hold site definitions, the user's first (SiteDefinitionDirectories).
 using SiteFolders = std::vector<std::string>;
+
+// Exit codes: 0 done, 1 the operation failed, 2 a usage error or an unreadable file.
+enum ExitCode : int { kExitOk = 0, kExitFailed = 1, kExitUsage = 2 };
 
 void AddExtractCommand(CLI::App& app, int& exitCode, const SiteFolders& siteFolders);
 // milianfang-cli sites: every definition, usable or not.
@@ -34,6 +34,7 @@ void AddFetchCommand(CLI::App& app, int& exitCode);
 struct SettingsSource {
   std::string filePath;
   const char* siteEnvironment = nullptr;  // MILIANFANG_SITE
+  SiteFolders siteFolders;
 };
 // Searches go where the settings say, unless --site, --proxy or --timeout say otherwise.
 void AddSearchCommand(CLI::App& app, int& exitCode, const SettingsSource& source);

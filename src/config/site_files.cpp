@@ -80,7 +80,7 @@ class DefinitionReader {
     }
     for (const Key& key : kKeys) {
       if (key.required && !table_.contains(key.name)) {
-        return SiteFileProblem{file_path_, 0, key.name, "is required"};
+        return SiteFileProblem{file_path_, "", 0, key.name, "is required"};
       }
     }
     d.name = String("name");
@@ -102,13 +102,13 @@ class DefinitionReader {
   std::string String(const char* key) const { return table_[key].value_or(std::string()); }
 
   SiteFileProblem Problem(const toml::node& node, std::string key, std::string what) const {
-    return {file_path_, static_cast<int>(node.source().begin.line), std::move(key),
+    return {file_path_, "", static_cast<int>(node.source().begin.line), std::move(key),
             std::move(what)};
   }
   SiteFileProblem Problem(const char* key, std::string what) const {
     const toml::node* node = table_.get(key);
     return node != nullptr ? Problem(*node, key, std::move(what))
-                           : SiteFileProblem{file_path_, 0, key, std::move(what)};
+                           : SiteFileProblem{file_path_, "", 0, key, std::move(what)};
   }
 
   // What the values must be, beyond their type.
@@ -148,6 +148,18 @@ class DefinitionReader {
 
 }  // namespace
 
+const SiteDefinition* SiteCatalog::Find(std::string_view id) const {
+  auto found = std::find_if(sites.begin(), sites.end(),
+                            [&](const SiteDefinition& site) { return site.id == id; });
+  return found == sites.end() ? nullptr : &*found;
+}
+
+const SiteFileProblem* SiteCatalog::ProblemOf(std::string_view id) const {
+  auto found = std::find_if(problems.begin(), problems.end(),
+                            [&](const SiteFileProblem& problem) { return problem.id == id; });
+  return found == problems.end() ? nullptr : &*found;
+}
+
 std::string SiteFileProblem::Describe() const {
   std::string text = filePath;
   if (line > 0) text += ":" + std::to_string(line);
@@ -161,13 +173,14 @@ SiteFileReading ParseSiteDefinition(std::string_view toml, const std::string& id
   toml::parse_result parsed = toml::parse(toml, filePath);
   if (!parsed) {
     const toml::parse_error& error = parsed.error();
-    return {std::nullopt, SiteFileProblem{filePath, static_cast<int>(error.source().begin.line), "",
-                                          std::string(error.description())}};
+    return {std::nullopt, SiteFileProblem{filePath, id, static_cast<int>(error.source().begin.line),
+                                          "", std::string(error.description())}};
   }
   SiteDefinition definition;
   definition.id = id;
   definition.filePath = filePath;
   if (auto problem = DefinitionReader(parsed.table(), filePath).Read(definition)) {
+    problem->id = id;
     return {std::nullopt, problem};
   }
   return {std::move(definition), std::nullopt};
@@ -208,7 +221,7 @@ SiteCatalog LoadSiteDefinitions(const std::vector<std::string>& directories) {
       SmallFile file = ReadSmallFile(path.string(), kMaxDefinitionBytes);
       if (file.result != SmallFile::Result::kRead) {
         catalog.problems.push_back(
-            {path.string(), 0, "", file.problem.empty() ? "cannot be read" : file.problem});
+            {path.string(), id, 0, "", file.problem.empty() ? "cannot be read" : file.problem});
         continue;
       }
       SiteFileReading reading = ParseSiteDefinition(file.content, id, path.string());

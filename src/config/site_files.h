@@ -18,6 +18,7 @@ namespace mlf {
 // Why a definition cannot be used.
 struct SiteFileProblem {
   std::string filePath;
+  std::string id;   // the file's name without ".toml"
   int line = 0;     // 0: not one line's fault
   std::string key;  // empty: not one key's fault
   std::string what;
@@ -45,6 +46,11 @@ std::vector<std::string> SiteDefinitionDirectories(const char* xdgConfigHome, co
 struct SiteCatalog {
   std::vector<SiteDefinition> sites;
   std::vector<SiteFileProblem> problems;
+
+  // The usable definition of `id`, or null.
+  const SiteDefinition* Find(std::string_view id) const;
+  // Why the file of `id` cannot be used, or null when it can or there is none.
+  const SiteFileProblem* ProblemOf(std::string_view id) const;
 };
 SiteCatalog LoadSiteDefinitions(const std::vector<std::string>& directories);
 

@@ -9,6 +9,8 @@
 #include "text/text_numbers.h"
 #include "text/text_search.h"
 #include "web/charset_decoder.h"
+#include "web/page_decoding.h"
+#include "web/web_request.h"
 
 namespace mlf {
 
@@ -66,6 +68,11 @@ void AppendCodePoint(std::u16string& out, char32_t c) {
     out += static_cast<char16_t>(0xD800 + (c >> 10));
     out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
   }
+}
+
+bool IsGbk(std::string_view charset) {
+  const std::string lower = AsciiLower(charset);
+  return lower == "gbk" || lower == "gb2312";
 }
 
 bool IsBlank(char16_t c) {
@@ -163,6 +170,34 @@ DefinitionReading ReadDefinitionPage(const SiteDefinition& site, const Text& pag
   reading.understood =
       result.refusal.empty() && (pageText.empty() || reading.rowCount > 0 || empty_result ||
                                  (site.noResultsPattern.empty() && count_found));
+  return result;
+}
+
+DefinitionSearchOutcome RunDefinitionSearch(const SiteDefinition& site,
+                                            const SearchSettings& settings, const Text& keyword,
+                                            int page, HttpTransport& transport,
+                                            PatternMatcher& matcher) {
+  DefinitionSearchOutcome result;
+  SearchOutcome& outcome = result.outcome;
+  RequestOptions options;
+  options.url = outcome.address = DefinitionQueryAddress(site, keyword, page);
+  options.proxy = settings.proxy;
+  options.proxyUserName = settings.proxyUserName;
+  options.proxyPassword = settings.proxyPassword;
+  options.timeoutSeconds = settings.timeoutSeconds;
+  outcome.pageText = WebRequest(options, outcome.response, transport);
+  if (outcome.response.failure == WebFailure::kCancelled) return result;
+  if (!outcome.response.failure && !IsGbk(site.encoding)) {
+    // Read again in the site's charset, unless the page or the response names another.
+    const Text header = CharsetFromContentType(outcome.response.rawHeaders);
+    PatternMatcher declaration;
+    outcome.pageText = DecodePageText(outcome.response.body, declaration,
+                                      header.empty() ? TextFromUtf8(site.encoding) : header);
+  }
+  ByteSet().swap(outcome.response.body);
+  DefinitionReading read = ReadDefinitionPage(site, outcome.pageText, matcher, page == 1);
+  outcome.reading = read.reading;
+  result.refusal = std::move(read.refusal);
   return result;
 }
 

@@ -32,6 +32,19 @@ struct DefinitionReading {
 DefinitionReading ReadDefinitionPage(const SiteDefinition& site, const Text& pageText,
                                      PatternMatcher& matcher, bool withPageCount);
 
+// One search of a defined site, as RunSiteSearch makes one of the built-in site: the
+// site's address, one request with the search's proxy and time-out, the page read in the
+// site's charset where neither the page nor the response declares one, and the page read
+// through the definition. `refusal` as ReadDefinitionPage gives it.
+struct DefinitionSearchOutcome {
+  SearchOutcome outcome;
+  std::string refusal;
+};
+DefinitionSearchOutcome RunDefinitionSearch(const SiteDefinition& site,
+                                            const SearchSettings& settings, const Text& keyword,
+                                            int page, HttpTransport& transport,
+                                            PatternMatcher& matcher);
+
 // Entry `index` (1-based) of the last ReadDefinitionPage on `matcher`, each cell as a
 // person reads it; a group the pattern lacks gives an empty cell.
 ResultRow DefinitionRowAt(const PatternMatcher& matcher, int index);

@@ -87,9 +87,19 @@ TEST_F(Cli, MatchListsMatchesGroupsAndPositions) {
   EXPECT_EQ(json["matches"][0]["groups"][1]["text"], "01");
   EXPECT_TRUE(json["matches"][0].contains("position"));
 
-  CliRun refused = RunCli("match --json '(?<x>a)' " + page_path_.string());
+  CliRun refused = RunCli("match --json '(?<=a)b' " + page_path_.string());
   ASSERT_EQ(refused.exitCode, 0);
   EXPECT_EQ(nlohmann::json::parse(refused.out)["created"], false);
+
+  // Named groups, as site definitions write them, with their names.
+  CliRun named = RunCli("match --json --no-global '(?<year>\\d+)-(\\d+)' " + page_path_.string());
+  auto named_json = nlohmann::json::parse(named.out);
+  EXPECT_EQ(named_json["matches"][0]["groups"][0]["name"], "year");
+  EXPECT_EQ(named_json["matches"][0]["groups"][0]["text"], "2024");
+  EXPECT_FALSE(named_json["matches"][0]["groups"][1].contains("name"));
+  EXPECT_NE(RunCli("match --no-global '(?<year>\\d+)-' " + page_path_.string())
+                .out.find("  $1 year: 2024"),
+            std::string::npos);
 
   CliRun quoted =
       RunCli("match --json --quote-placeholders 'class=#引号prop_val#引号' " + page_path_.string());

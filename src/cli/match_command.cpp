@@ -1,5 +1,6 @@
 // milianfang-cli match [options] PATTERN FILE: one pattern run over a file, every match
-// with its groups. For finding the new entry pattern when the site changes its layout.
+// with its groups (and their names, "(?<name>…)", as site definitions write them). For
+// finding the new entry pattern when the site changes its layout.
 #include <iostream>
 #include <optional>
 
@@ -39,7 +40,8 @@ int RunMatch(const MatchArgs& args) {
                                 {.caseSensitive = GivenAs(args.caseSensitive, true),
                                  .multiline = GivenAs(args.noMultiline, false),
                                  .global = GivenAs(args.noGlobal, false),
-                                 .quotePlaceholders = GivenAs(args.quotePlaceholders, true)});
+                                 .quotePlaceholders = GivenAs(args.quotePlaceholders, true),
+                                 .namedGroups = true});
   const int count = matcher.MatchCount();
   const int groups = matcher.SubmatchCount();
 
@@ -53,8 +55,10 @@ int RunMatch(const MatchArgs& args) {
     match["groups"] = nlohmann::ordered_json::array();
     for (int g = 1; g <= groups; ++g) {
       Text group = matcher.SubmatchText(i, g, wanted);
-      match["groups"].push_back(
-          PartJson(group, args.positions ? std::optional(position) : std::nullopt));
+      nlohmann::ordered_json part =
+          PartJson(group, args.positions ? std::optional(position) : std::nullopt);
+      if (std::string name = matcher.GroupName(g); !name.empty()) part["name"] = name;
+      match["groups"].push_back(std::move(part));
     }
     matches.push_back(std::move(match));
   }
@@ -76,7 +80,9 @@ int RunMatch(const MatchArgs& args) {
     line(matches[i], "[" + std::to_string(i + 1) + "]");
     const auto& group_list = matches[i]["groups"];
     for (std::size_t g = 0; g < group_list.size(); ++g) {
-      line(group_list[g], "  $" + std::to_string(g + 1));
+      const auto& group = group_list[g];
+      line(group, "  $" + std::to_string(g + 1) +
+                      (group.contains("name") ? " " + group["name"].get<std::string>() : ""));
     }
   }
   return kExitOk;

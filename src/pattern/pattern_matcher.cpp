@@ -94,6 +94,10 @@ int PatternMatcher::GroupNumber(std::string_view name) const {
   return engine_ ? engine_->GroupNumber(Utf8ToUtf16(name)) : -1;
 }
 
+std::string PatternMatcher::GroupName(int number) const {
+  return engine_ ? Utf16ToUtf8(engine_->GroupName(number)) : std::string{};
+}
+
 int PatternMatcher::SubmatchCount() const {
   return MatchCount() > 0 ? matches_->GroupCount() : 0;
 }

@@ -52,6 +52,8 @@ class PatternMatcher {
   int SubmatchCount() const;
   // The number of the group named `name` ("(?<name>…)"), or -1 when the pattern has none.
   int GroupNumber(std::string_view name) const;
+  // The name of group `number` (UTF-8), empty when it has none.
+  std::string GroupName(int number) const;
 
  private:
   const MatchList* ValidMatches() const;

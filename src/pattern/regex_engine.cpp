@@ -80,6 +80,22 @@ int RegexEngine::GroupCount() const {
   return handles_->groups;
 }
 
+std::u16string RegexEngine::GroupName(int number) const {
+  uint32_t count = 0, entry_size = 0;
+  PCRE2_SPTR16 table = nullptr;
+  pcre2_pattern_info(handles_->code, PCRE2_INFO_NAMECOUNT, &count);
+  pcre2_pattern_info(handles_->code, PCRE2_INFO_NAMEENTRYSIZE, &entry_size);
+  pcre2_pattern_info(handles_->code, PCRE2_INFO_NAMETABLE, &table);
+  // Each entry: the group's number in one code unit, then its name, zero-terminated.
+  for (uint32_t i = 0; table != nullptr && i < count; ++i) {
+    PCRE2_SPTR16 entry = table + i * entry_size;
+    if (static_cast<int>(entry[0]) == number) {
+      return std::u16string(reinterpret_cast<const char16_t*>(entry + 1));
+    }
+  }
+  return {};
+}
+
 int RegexEngine::GroupNumber(std::u16string_view name) const {
   std::u16string terminated(name);  // the engine reads a zero-terminated name
   int number = pcre2_substring_number_from_name(handles_->code, Units(terminated));

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -52,6 +53,8 @@ class RegexEngine {
   int GroupCount() const;
   // The number of the group named `name`, or -1 when there is none.
   int GroupNumber(std::u16string_view name) const;
+  // The name of group `number`, empty when it has none.
+  std::u16string GroupName(int number) const;
 
   // The first match, or every match when `global` (after an empty match the next search
   // starts one code unit further on). Empty when a search ran past the engine's limits:

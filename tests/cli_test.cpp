@@ -314,6 +314,35 @@ page_count_pattern = '共(?<pages>\d+)页'
   EXPECT_EQ(json["rows"][0]["name"], "电影 日");
 }
 
+// sites check: each site's test search; exit 1 when a site's pattern no longer fits.
+TEST(CliSites, CheckRunsEachSitesTestSearch) {
+  testing_support::LoopbackServer server(testing_support::ReplyWith(testing_support::Response(
+      "200 OK", "Content-Type: text/html; charset=utf-8\r\n",
+      "<li><a href=\"magnet:?xt=1\">one</a></li><li><a href=\"magnet:?xt=2\">two</a></li>")));
+  auto config =
+      std::filesystem::temp_directory_path() / ("mlf-cli-check-" + std::to_string(getpid()));
+  std::filesystem::create_directories(config / "milianfang" / "sites");
+  auto define = [&](const char* id, const char* pattern, int minEntries) {
+    std::ofstream(config / "milianfang" / "sites" / (std::string(id) + ".toml"))
+        << "name = \"" << id << "\"\nsearch_url = \"" << server.Address("/s?q={keyword}")
+        << "\"\ntest_keyword = \"电影\"\nmin_entries = " << minEntries << "\nentry_pattern = '"
+        << pattern << "'\n";
+  };
+  define("good", R"re(<li><a href="(?<magnet>[^"]*)">(?<name>[^<]*)</a>)re", 2);
+  define("stale", R"re(<tr><td>(?<name>[^<]*)</td><td>(?<magnet>[^<]*)</td>)re", 1);
+  const std::string environment =
+      "XDG_CONFIG_HOME=" + config.string() + " XDG_DATA_DIRS=" + (config / "none").string();
+  CliRun good = RunCli("sites check good", true, environment);
+  CliRun all = RunCli("sites check", true, environment);
+  std::filesystem::remove_all(config);
+  EXPECT_EQ(good.exitCode, 0) << good.out;
+  EXPECT_NE(good.out.find("good  2 entries  1 pages  "), std::string::npos) << good.out;
+  EXPECT_NE(good.out.find("  ok\n"), std::string::npos);
+  EXPECT_EQ(all.exitCode, 1);
+  EXPECT_NE(all.out.find("stale  0 entries  1 pages  "), std::string::npos) << all.out;
+  EXPECT_NE(all.out.find("FAIL: 0 entries, expected at least 1"), std::string::npos) << all.out;
+}
+
 TEST(CliUsage, BadArgumentsAndUnreadableFilesExitWithTwo) {
   EXPECT_EQ(RunCli("extract /nonexistent/page.html").exitCode, 2);
   EXPECT_EQ(RunCli("extract").exitCode, 2);

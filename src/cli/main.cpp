@@ -12,15 +12,16 @@ int main(int argc, char** argv) {
   int exit_code = mlf::kExitOk;
   const mlf::SiteFolders site_folders = mlf::SiteDefinitionDirectories(
       std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"), std::getenv("XDG_DATA_DIRS"));
+  // The settings file, MILIANFANG_SITE (a site's id, or the host[:port] of a site of the
+  // built-in layout) and the folders of the site definitions.
+  const mlf::SettingsSource settings_source{
+      mlf::SettingsFilePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")),
+      std::getenv("MILIANFANG_SITE"), site_folders};
   mlf::AddExtractCommand(app, exit_code, site_folders);
-  mlf::AddSitesCommand(app, exit_code, site_folders);
+  mlf::AddSitesCommand(app, exit_code, settings_source);
   mlf::AddMatchCommand(app, exit_code);
   mlf::AddFetchCommand(app, exit_code);
-  // The settings file, and MILIANFANG_SITE (host or host:port), which points the program
-  // at another site with the same page layout.
-  mlf::AddSearchCommand(app, exit_code,
-                        {mlf::SettingsFilePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")),
-                         std::getenv("MILIANFANG_SITE"), site_folders});
+  mlf::AddSearchCommand(app, exit_code, settings_source);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

@@ -1,8 +1,14 @@
 // milianfang-cli sites: every site definition the folders hold, usable or not; and the
 // lookup of one definition by id for the other commands.
+#include <chrono>
+#include <cstdio>
+
 #include "cli/output_buffer.h"
 #include "cli/subcommands.h"
+#include "scrape/definition_reading.h"
+#include "text/code_page.h"
 #include "text/visible_text.h"
+#include "web/curl_transport.h"
 
 namespace mlf {
 
@@ -27,6 +33,73 @@ int ListSites(const SiteFolders& siteFolders) {
   return kExitOk;
 }
 
+// What is wrong with a site's test search, or empty when it gave what it should.
+std::string Verdict(const SiteDefinition& site, const DefinitionSearchOutcome& searched) {
+  const SearchOutcome& o = searched.outcome;
+  if (o.response.failure) {
+    return TextToUtf8(o.response.statusText) + " (" + TextToUtf8(o.response.failureReason) + ")";
+  }
+  if (o.response.httpStatus < 200 || o.response.httpStatus >= 300) {
+    return TextToUtf8(o.response.statusText);
+  }
+  if (!searched.refusal.empty()) return searched.refusal;
+  if (o.reading.rowCount < site.minEntries) {
+    return std::to_string(o.reading.rowCount) + " entries, expected at least " +
+           std::to_string(site.minEntries);
+  }
+  return o.reading.understood ? std::string{} : std::string(kLayoutWarningUtf8);
+}
+
+// One site's health check: its test search, and whether it gave what it should.
+bool CheckSite(const SiteDefinition& site, const SearchSettings& settings, HttpTransport& transport,
+               OutputBuffer& out) {
+  DefinitionSearchOutcome searched;
+  std::string verdict = "no test_keyword";
+  PatternMatcher matcher;
+  const auto start = std::chrono::steady_clock::now();
+  if (!site.testKeyword.empty()) {
+    searched =
+        RunDefinitionSearch(site, settings, TextFromUtf8(site.testKeyword), 1, transport, matcher);
+    verdict = Verdict(site, searched);
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  char time[32];
+  std::snprintf(time, sizeof time, "%.2f s", seconds);
+  const PageReading& reading = searched.outcome.reading;
+  out << VisibleUtf8(site.id) << "  " << std::to_string(reading.rowCount) << " entries  "
+      << std::to_string(reading.totalPages.value_or(0)) << " pages  " << time << "  "
+      << (verdict.empty() ? std::string("ok") : "FAIL: " + VisibleUtf8(verdict, 300)) << '\n';
+  return verdict.empty();
+}
+
+int CheckSites(const std::vector<std::string>& ids, const SettingsSource& source) {
+  ProgramSettings settings = LoadSettings(source.filePath, {});
+  SiteCatalog catalog = LoadSiteDefinitions(source.siteFolders);
+  std::vector<const SiteDefinition*> chosen;
+  bool all_found = true;
+  for (const std::string& id : ids) {
+    if (const SiteDefinition* site = catalog.Find(id)) {
+      chosen.push_back(site);
+    } else {
+      const SiteFileProblem* problem = catalog.ProblemOf(id);
+      PrintError(problem ? problem->Describe() : "no site definition with the id " + id);
+      all_found = false;
+    }
+  }
+  if (ids.empty()) {
+    for (const SiteDefinition& site : catalog.sites) chosen.push_back(&site);
+  }
+  CurlTransport transport;
+  OutputBuffer out;
+  bool all_well = all_found;
+  for (const SiteDefinition* site : chosen) {
+    all_well = CheckSite(*site, settings.search, transport, out) && all_well;
+    out.Flush();
+  }
+  return all_well ? kExitOk : kExitFailed;
+}
+
 }  // namespace
 
 std::optional<SiteDefinition> FindSiteDefinition(const SiteFolders& siteFolders,
@@ -41,9 +114,16 @@ std::optional<SiteDefinition> FindSiteDefinition(const SiteFolders& siteFolders,
   return std::nullopt;
 }
 
-void AddSitesCommand(CLI::App& app, int& exitCode, const SiteFolders& siteFolders) {
+void AddSitesCommand(CLI::App& app, int& exitCode, const SettingsSource& source) {
   CLI::App* cmd = app.add_subcommand("sites", "List the site definitions, usable or not");
-  cmd->callback([&exitCode, siteFolders] { exitCode = ListSites(siteFolders); });
+  auto ids = std::make_shared<std::vector<std::string>>();
+  CLI::App* check =
+      cmd->add_subcommand("check", "Run each site's test search; exit 1 when any site fails");
+  check->add_option("ID", *ids, "The sites to check (default: every usable one)");
+  check->callback([ids, &exitCode, source] { exitCode = CheckSites(*ids, source); });
+  cmd->callback([check, &exitCode, source] {
+    if (!check->parsed()) exitCode = ListSites(source.siteFolders);
+  });
 }
 
 }  // namespace mlf

@@ -21,8 +21,6 @@ using SiteFolders = std::vector<std::string>;
 enum ExitCode : int { kExitOk = 0, kExitFailed = 1, kExitUsage = 2 };
 
 void AddExtractCommand(CLI::App& app, int& exitCode, const SiteFolders& siteFolders);
-// milianfang-cli sites: every definition, usable or not.
-void AddSitesCommand(CLI::App& app, int& exitCode, const SiteFolders& siteFolders);
 
 // The definition of site `id` from `siteFolders`; says on stderr why there is none (no
 // such site, or its file cannot be used).
@@ -38,6 +36,9 @@ struct SettingsSource {
 };
 // Searches go where the settings say, unless --site, --proxy or --timeout say otherwise.
 void AddSearchCommand(CLI::App& app, int& exitCode, const SettingsSource& source);
+// milianfang-cli sites: every definition, usable or not; sites check [ID...]: each one's
+// test search, with the proxy and time-out the settings name.
+void AddSitesCommand(CLI::App& app, int& exitCode, const SettingsSource& source);
 
 // One line on stderr: "milianfang-cli: " and `utf8`, its controls shown as escapes and
 // cut at a length a terminal line can hold, so that nothing from outside acts there.

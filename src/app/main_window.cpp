@@ -355,6 +355,34 @@ void MainWindow::PopUpMenu(const QPoint& screenPosition) {
   menu_->exec(screenPosition);
 }
 
+void MainWindow::SetSiteChoices(const std::vector<Text>& names, int chosen) {
+  if (names.size() < 2 || site_chooser_ != nullptr) return;
+  // The chooser takes the left part of the keyword box's place.
+  constexpr int kChooserWidth = 96, kGap = 4;
+  const QRect box = kControls[kSearchBox].geometry;
+  site_chooser_ = new QComboBox(this);
+  site_chooser_->setObjectName(Utf8(widget_name::kSiteChooser));
+  site_chooser_->setGeometry(box.x(), box.y(), kChooserWidth, box.height());
+  for (const Text& name : names) site_chooser_->addItem(ToQString(VisibleText(name, 64)));
+  site_chooser_->setCurrentIndex(chosen);
+  search_box_->setGeometry(box.x() + kChooserWidth + kGap, box.y(),
+                           box.width() - kChooserWidth - kGap, box.height());
+  setTabOrder(site_chooser_, search_box_);
+  connect(site_chooser_, &QComboBox::currentIndexChanged, this, &MainWindow::siteChosen);
+  site_chooser_->show();
+}
+
+int MainWindow::ChosenSite() const {
+  return site_chooser_ != nullptr ? site_chooser_->currentIndex() : 0;
+}
+
+void MainWindow::SetStatusDetails(const std::vector<Text>& lines) {
+  QStringList shown;
+  for (const Text& line : lines) shown << ToQString(VisibleText(line, kMaxStatusBytes));
+  status_part_->setToolTip(QStringLiteral("<p style='white-space:pre-wrap'>") +
+                           shown.join('\n').toHtmlEscaped() + QStringLiteral("</p>"));
+}
+
 void MainWindow::SetStatusText(const Text& text) {
   // The part is 300 pixels wide; a longer text (a reason, a settings line) is read whole
   // in the tooltip, which is escaped: Qt takes a tooltip that looks like markup for markup.

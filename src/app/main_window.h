@@ -6,7 +6,9 @@
 
 #include <QWidget>
 
+#include <vector>
 #include "scrape/result_columns.h"
+
 #include "text/text.h"
 
 class QComboBox;
@@ -49,6 +51,13 @@ class MainWindow : public QWidget {
   void PopUpMenu(const QPoint& screenPosition);  // returns when the menu has closed
   // Plain text, controls as escapes, a long one cut; the tooltip shows all of it.
   void SetStatusText(const Text& text);
+  // With more than one name: a site chooser beside the keyword box, which narrows to
+  // make room, `chosen` selected. With one name or none the window stays as it is.
+  void SetSiteChoices(const std::vector<Text>& names, int chosen);
+  // The site chosen, 0 (the first) when there is no chooser.
+  int ChosenSite() const;
+  // The status bar's tooltip, a line each, when the status line only sums them up.
+  void SetStatusDetails(const std::vector<Text>& lines);
 
  signals:
   void searchClicked();
@@ -62,6 +71,7 @@ class MainWindow : public QWidget {
   void copyKeyPressed();        // Ctrl+C outside the keyword box
   void cancelRequested();       // Escape, wherever the focus is
   void closing();               // the window is being closed
+  void siteChosen();            // the user chose another site
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -89,6 +99,7 @@ class MainWindow : public QWidget {
   QPushButton* search_button_ = nullptr;
   QLineEdit* search_box_ = nullptr;
   QMenu* menu_ = nullptr;
+  QComboBox* site_chooser_ = nullptr;  // only with more than one site
   bool centred_after_show_ = false;
 };
 

@@ -14,5 +14,7 @@ inline constexpr const char* kResultList = "超级列表框1";
 inline constexpr const char* kSearchButton = "按钮_搜索";
 inline constexpr const char* kSearchBox = "编辑框_搜索框";
 inline constexpr const char* kMenu = "菜单";
+// Only there when the user has site definitions.
+inline constexpr const char* kSiteChooser = "组合框_站点";
 
 }  // namespace mlf::widget_name

@@ -7,10 +7,13 @@
 #include <QMessageBox>
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 #include "app/magnet_hand_off.h"
 #include "app/qt_text.h"
 #include "event_pump/event_pump.h"
+#include "scrape/definition_reading.h"
 #include "scrape/magnet_link.h"
 #include "scrape/result_columns.h"
 #include "scrape/result_extraction.h"
@@ -95,7 +98,74 @@ WindowCommands::WindowCommands(MainWindow& window, AppState& state, HttpTranspor
   }
   if (!settings_.environmentProblem.empty())
     notice += (notice.empty() ? "" : "；") + settings_.environmentProblem;
+  // So do site definitions that cannot be used: how many, and in the tooltip which.
+  if (!settings_.sites.problems.empty()) {
+    notice += (notice.empty() ? "" : "；") + std::to_string(settings_.sites.problems.size()) +
+              " 个站点定义无法使用";
+  }
   if (!notice.empty()) window_.SetStatusText(TextFromUtf8(notice));
+  if (!settings_.sites.problems.empty()) {
+    std::vector<Text> details{TextFromUtf8(notice)};
+    for (const SiteFileProblem& problem : settings_.sites.problems)
+      details.push_back(TextFromUtf8(problem.Describe()));
+    window_.SetStatusDetails(details);
+  }
+  OfferSites();
+}
+
+void WindowCommands::OfferSites() {
+  if (settings_.sites.sites.empty()) return;
+  std::vector<Text> names{T("内置站点")};
+  for (const SiteDefinition& site : settings_.sites.sites) names.push_back(TextFromUtf8(site.name));
+  auto index_of = [this](const std::string& id) {
+    const SiteDefinition* site = settings_.sites.Find(id);
+    return site == nullptr ? 0 : static_cast<int>(site - settings_.sites.sites.data()) + 1;
+  };
+  int chosen = index_of(TextToUtf8(settings_.search.siteHost));
+  if (chosen == 0 && !settings_.chosenSiteFile.empty()) {
+    std::ifstream remembered(settings_.chosenSiteFile);
+    std::string id;
+    if (std::getline(remembered, id)) chosen = index_of(id);
+  }
+  window_.SetSiteChoices(names, chosen);
+  connect(&window_, &MainWindow::siteChosen, this, &WindowCommands::SiteChosen);
+}
+
+const SiteDefinition* WindowCommands::ChosenSite() const {
+  const int chosen = window_.ChosenSite();
+  return chosen >= 1 && chosen <= static_cast<int>(settings_.sites.sites.size())
+             ? &settings_.sites.sites[chosen - 1]
+             : nullptr;
+}
+
+// The choice is kept in a file of its own, never in the user's settings file; another
+// site starts again from page 1.
+void WindowCommands::SiteChosen() {
+  if (!settings_.chosenSiteFile.empty()) {
+    const SiteDefinition* site = ChosenSite();
+    std::error_code error;
+    std::filesystem::create_directories(
+        std::filesystem::path(settings_.chosenSiteFile).parent_path(), error);
+    std::ofstream(settings_.chosenSiteFile) << (site ? site->id : std::string{}) << '\n';
+  }
+  if (!searching_ && !window_.SearchText().empty()) SearchCommand();
+}
+
+SearchOutcome WindowCommands::RunChosenSearch(const Text& keyword, RowReader& rowAt) {
+  const SiteDefinition* site = ChosenSite();
+  if (site == nullptr) {
+    rowAt = &ResultRowAt;
+    return RunSiteSearch({settings_.search, keyword, state_.CurrentPage}, transport_,
+                         *state_.ResultMatcher);
+  }
+  rowAt = &DefinitionRowAt;
+  DefinitionSearchOutcome searched = RunDefinitionSearch(
+      *site, settings_.search, keyword, state_.CurrentPage, transport_, *state_.ResultMatcher);
+  if (!searched.refusal.empty()) {
+    // A pattern the engine refused reads as a page not understood; say which.
+    searched.outcome.reading.understood = false;
+  }
+  return std::move(searched.outcome);
 }
 
 WindowCommands::~WindowCommands() {
@@ -112,8 +182,8 @@ void WindowCommands::SearchPage() {
   SetSearching(true);
   window_.SetStatusText(Text{});
 
-  SearchOutcome outcome = RunSiteSearch({settings_.search, keyword, state_.CurrentPage}, transport_,
-                                        *state_.ResultMatcher);
+  RowReader row_at = &ResultRowAt;
+  SearchOutcome outcome = RunChosenSearch(keyword, row_at);
   if (outcome.response.failure == WebFailure::kCancelled) {
     last_search_cancelled_ = true;
     window_.SetStatusText(T("已取消搜索"));
@@ -132,7 +202,7 @@ void WindowCommands::SearchPage() {
   const int n = outcome.reading.rowCount;
   const int listed = std::min(n, kMaxListedRows);
   for (int i = 1; i <= listed; ++i) {
-    AppendResultRow(ResultRowAt(*state_.ResultMatcher, i));
+    AppendResultRow(row_at(*state_.ResultMatcher, i));
     ProcessEvents();
   }
 
@@ -207,8 +277,12 @@ void WindowCommands::ShowStatus(const ResponseOutputs& response, const PageReadi
     return;
   }
   if (LayoutMayHaveChanged(reading, response.httpStatus)) {
-    window_.SetStatusText(
-        Concat(T("第 "), ToText(state_.CurrentPage), T(" 页："), T(kLayoutWarningUtf8)));
+    Text alarm = Concat(T("第 "), ToText(state_.CurrentPage), T(" 页："), T(kLayoutWarningUtf8));
+    // A defined site is named, with the file to fix.
+    if (const SiteDefinition* site = ChosenSite()) {
+      alarm = Concat(alarm, TextFromUtf8("（" + site->name + "：" + site->filePath + "）"));
+    }
+    window_.SetStatusText(alarm);
     return;
   }
   Text status = Concat(T("第 "), ToText(state_.CurrentPage), T(" 页"));

@@ -13,6 +13,9 @@
 
 namespace mlf {
 
+// Entry `index` (1-based) of the page last read, as its site reads it.
+using RowReader = ResultRow (*)(const PatternMatcher& matcher, int index);
+
 class WindowCommands : public QObject {
   Q_OBJECT
 
@@ -62,6 +65,13 @@ class WindowCommands : public QObject {
   void AppendResultRow(const ResultRow& row);
   void ShowStatus(const ResponseOutputs& response, const PageReading& reading);
   void SetSearching(bool searching);
+  // The site chooser: the built-in site first, then each definition; the first choice is
+  // the definition the settings name, else the one remembered, else the built-in site.
+  void OfferSites();
+  void SiteChosen();
+  // The chosen definition, or null for the built-in site.
+  const SiteDefinition* ChosenSite() const;
+  SearchOutcome RunChosenSearch(const Text& keyword, RowReader& rowAt);
 
   MainWindow& window_;
   AppState& state_;

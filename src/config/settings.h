@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "config/site_files.h"
 #include "scrape/site_search.h"
 
 namespace mlf {
@@ -35,6 +36,10 @@ struct ProgramSettings {
   std::vector<std::string> problems;
   // Why MILIANFANG_SITE was not taken, UTF-8; empty when it was, or was not set.
   std::string environmentProblem;
+  // The site definitions the entry point loaded (none: the built-in site alone), and the
+  // file that remembers the window's choice among them (empty: none is remembered).
+  SiteCatalog sites;
+  std::string chosenSiteFile;
 };
 
 // The settings file at `filePath` (INI lines "key = value", UTF-8; keys site, proxy,

@@ -1,0 +1,113 @@
+// The window with site definitions: the chooser, a search through the chosen definition,
+// the choice remembered, and definitions that cannot be used named.
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "app/widget_names.h"
+#include "app/window_event_pump.h"
+#include "support/window_test_support.h"
+
+namespace mlf {
+
+class SiteChoiceTest : public WindowTestBase {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+  void withoutDefinitionsThereIsNoChooser();
+  void aDefinitionSearchesAndTheChoiceIsRemembered();
+  void definitionsThatCannotBeUsedAreNamed();
+
+ private:
+  // Settings with the demo layout described as a definition with the id "demo".
+  ProgramSettings WithDefinition();
+  QTableWidget* List() const { return Child<QTableWidget>(*window_, widget_name::kResultList); }
+  QTemporaryDir scratch_;
+};
+
+void SiteChoiceTest::init() {
+  StartSite();
+  InstallWindowEventPump();
+}
+
+void SiteChoiceTest::cleanup() {
+  CloseAll();
+}
+
+ProgramSettings SiteChoiceTest::WithDefinition() {
+  const QString folder = scratch_.filePath("sites");
+  QDir().mkpath(folder);
+  QFile file(folder + "/demo.toml");
+  file.open(QIODevice::WriteOnly);
+  file.write(
+      ("name = \"演示站\"\nsearch_url = \"http://127.0.0.1:" + std::to_string(site_->port()) +
+       "/search?keyword={keyword}&p={page}\"\npage_count_marker = \"totalPages:\"\n"
+       "encoding = \"UTF-8\"\n")
+          .c_str());
+  file.write(
+      R"toml(entry_pattern = '''收录时间：<span\s+class="prop_val">(?<date>.*?)</span>[\s\S]*?大小：<span\s+class="prop_val">(?<size>.*?)</span>[\s\S]*?文件数：<span\s+class="prop_val">(?<files>.*?)</span></span> <a\s+href="(?<magnet>.*?)&xl=[\s\S]*?&dn=(?<name>.*?)">\s+<img'''
+)toml");
+  file.close();
+  ProgramSettings settings = SiteSettings();
+  settings.sites = LoadSiteDefinitions({folder.toStdString()});
+  settings.chosenSiteFile = scratch_.filePath("state/chosen-site").toStdString();
+  return settings;
+}
+
+void SiteChoiceTest::withoutDefinitionsThereIsNoChooser() {
+  OpenWindow(SiteSettings());
+  QVERIFY(Child<QComboBox>(*window_, widget_name::kSiteChooser) == nullptr);
+  QCOMPARE(Child<QLineEdit>(*window_, widget_name::kSearchBox)->geometry(),
+           QRect(128, 28, 288, 20));
+}
+
+void SiteChoiceTest::aDefinitionSearchesAndTheChoiceIsRemembered() {
+  ProgramSettings settings = WithDefinition();
+  QCOMPARE(settings.sites.sites.size(), std::size_t{1});
+  OpenWindow(settings);
+  auto* chooser = Child<QComboBox>(*window_, widget_name::kSiteChooser);
+  QVERIFY(chooser != nullptr);
+  QCOMPARE(chooser->count(), 2);
+  QCOMPARE(chooser->itemText(1), U("演示站"));
+  QCOMPARE(chooser->currentIndex(), 0);
+
+  // The built-in search first, then the same page through the definition.
+  Child<QLineEdit>(*window_, widget_name::kSearchBox)->setText(U("电影"));
+  commands_->SearchCommand();
+  const int built_in_rows = List()->rowCount();
+  const QString built_in_name = List()->item(0, 1)->text();
+  QVERIFY(built_in_rows > 0);
+  chooser->setCurrentIndex(1);  // a new choice searches again from page 1
+  QCOMPARE(List()->rowCount(), built_in_rows);
+  QCOMPARE(List()->item(0, 1)->text(), built_in_name);
+  QCOMPARE(state_->CurrentPage, 1);
+
+  // The next window starts with the choice.
+  OpenWindow(WithDefinition());
+  QCOMPARE(Child<QComboBox>(*window_, widget_name::kSiteChooser)->currentIndex(), 1);
+}
+
+void SiteChoiceTest::definitionsThatCannotBeUsedAreNamed() {
+  ProgramSettings settings = WithDefinition();
+  QFile broken(scratch_.filePath("sites/broken.toml"));
+  broken.open(QIODevice::WriteOnly);
+  broken.write("name = \"x\"\nentry_patern = 1\n");
+  broken.close();
+  settings.sites = LoadSiteDefinitions({scratch_.filePath("sites").toStdString()});
+  OpenWindow(settings);
+  auto* status = Child<QStatusBar>(*window_, widget_name::kStatusBar)->findChild<QLabel*>();
+  QCOMPARE(status->text(), U("1 个站点定义无法使用"));
+  QVERIFY(status->toolTip().contains(U("broken.toml:2: entry_patern: unknown key")));
+  QCOMPARE(Child<QComboBox>(*window_, widget_name::kSiteChooser)->count(), 2);
+}
+
+}  // namespace mlf
+
+QTEST_MAIN(mlf::SiteChoiceTest)
+#include "site_choice_test.moc"

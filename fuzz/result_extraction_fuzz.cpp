@@ -1,7 +1,7 @@
 // Result extraction over fuzzed pages.
 #include "fuzz_input.h"
 #include "scrape/result_extraction.h"
-#include "scrape/search_site.h"
+#include "scrape/builtin_site.h"
 
 using namespace mlf;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "scrape/result_extraction.h"
-#include "scrape/search_site.h"
+#include "scrape/builtin_site.h"
 #include "support/scrape_fixture.h"
 #include "support/test_text.h"
 

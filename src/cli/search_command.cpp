@@ -34,6 +34,7 @@ int RunSearch(const SearchArgs& args, const SettingsSource& source) {
   if (!settings.environmentProblem.empty()) PrintError(settings.environmentProblem);
   // The site may be a definition's id; any other value is the host of the built-in layout.
   const SiteCatalog catalog = LoadSiteDefinitions(source.siteFolders);
+  for (const SiteFileProblem& problem : catalog.problems) PrintError(problem.Describe());
   const std::string site_value = TextToUtf8(settings.search.siteHost);
   const SiteDefinition* site = catalog.Find(site_value);
   if (const SiteFileProblem* problem = site ? nullptr : catalog.ProblemOf(site_value)) {

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "config/small_file.h"
-#include "scrape/search_site.h"
+#include "scrape/builtin_site.h"
 #include "text/ascii.h"
 #include "text/code_page.h"
 #include "text/visible_text.h"

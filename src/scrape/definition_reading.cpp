@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "scrape/search_site.h"
+#include "scrape/builtin_site.h"
 #include "text/ascii.h"
 #include "text/code_page.h"
 #include "text/text_numbers.h"

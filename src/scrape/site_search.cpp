@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "scrape/result_extraction.h"
-#include "scrape/search_site.h"
+#include "scrape/builtin_site.h"
 #include "text/text_numbers.h"
 #include "text/text_search.h"
 #include "web/web_request.h"

@@ -1,4 +1,5 @@
-// What the program knows of the search site: its address and the layout of its pages.
+// The built-in search site, compiled in: its address and the layout of its pages. Sites
+// described in files are scrape/site_definition.h.
 #pragma once
 
 #include "text/text.h"

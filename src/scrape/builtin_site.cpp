@@ -1,4 +1,4 @@
-#include "scrape/search_site.h"
+#include "scrape/builtin_site.h"
 
 #include "text/ascii.h"
 #include "text/text_numbers.h"

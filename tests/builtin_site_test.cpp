@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "scrape/search_site.h"
+#include "scrape/builtin_site.h"
 #include "support/test_text.h"
 #include "text/text_ops.h"
 

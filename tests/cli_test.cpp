@@ -343,6 +343,45 @@ TEST(CliSites, CheckRunsEachSitesTestSearch) {
   EXPECT_NE(all.out.find("FAIL: 0 entries, expected at least 1"), std::string::npos) << all.out;
 }
 
+// The demo site in its three layouts, through the definitions in data/sites: each passes
+// its check, and each lists the same rows on page 2, in UTF-8 and in GBK.
+TEST(CliSites, TheDemoDefinitionsSearchTheDemoSite) {
+  int port = testing_support::FreePort();
+  testing_support::ChildProcess site({MLF_DEMO_SITE_PATH, "--port", std::to_string(port)}, "/",
+                                     port);
+  ASSERT_TRUE(site.ready());
+  auto config =
+      std::filesystem::temp_directory_path() / ("mlf-cli-demo-" + std::to_string(getpid()));
+  std::filesystem::create_directories(config / "milianfang" / "sites");
+  for (const auto& file : std::filesystem::directory_iterator(MLF_SITES_DIR)) {
+    std::string text = ReadFileBytes(file.path().string());
+    for (std::size_t at; (at = text.find("127.0.0.1:8080")) != std::string::npos;) {
+      text.replace(at, 14, "127.0.0.1:" + std::to_string(port));
+    }
+    std::ofstream(config / "milianfang" / "sites" / file.path().filename()) << text;
+  }
+  const std::string environment =
+      "XDG_CONFIG_HOME=" + config.string() + " XDG_DATA_DIRS=" + (config / "none").string();
+  CliRun check = RunCli("sites check", true, environment);
+  std::vector<nlohmann::json> pages;
+  for (const char* id : {"demo-classic", "demo-list", "demo-table"}) {
+    CliRun run =
+        RunCli(std::string("search --json --page 2 --site ") + id + " 电影", true, environment);
+    EXPECT_EQ(run.exitCode, 0) << id << ": " << run.out;
+    pages.push_back(nlohmann::json::parse(run.out.substr(run.out.find('{'))));
+  }
+  std::filesystem::remove_all(config);
+  EXPECT_EQ(check.exitCode, 0) << check.out;
+  EXPECT_EQ(std::count(check.out.begin(), check.out.end(), '\n'), 3) << check.out;
+  ASSERT_FALSE(pages[0]["rows"].empty());
+  for (const auto& page : pages) {
+    ASSERT_EQ(page["rows"].size(), pages[0]["rows"].size());
+    EXPECT_EQ(page["rows"][0]["name"], pages[0]["rows"][0]["name"]);
+    EXPECT_EQ(page["rows"][0]["magnetLink"], pages[0]["rows"][0]["magnetLink"]);
+    EXPECT_EQ(page["rows"][0]["size"], pages[0]["rows"][0]["size"]);
+  }
+}
+
 TEST(CliUsage, BadArgumentsAndUnreadableFilesExitWithTwo) {
   EXPECT_EQ(RunCli("extract /nonexistent/page.html").exitCode, 2);
   EXPECT_EQ(RunCli("extract").exitCode, 2);

@@ -22,4 +22,12 @@ int TotalPagesFor(const std::string& keyword);
 // starts with "utf8" is answered in UTF-8 with its own charset declaration.
 DemoPage ResultPage(const std::string& keyword, int page);
 
+// The same results in two more layouts, for sites described in files:
+// /list/KEYWORD/N: UTF-8, the keyword in the path, pages counted from 0, entries in a
+// list, "共 N 页", and a no-results page ("没有找到相关资源").
+DemoPage ListLayoutPage(const std::string& keyword, int page);
+// /table?wd=KEYWORD&page=N: GBK with no charset declared anywhere, entries in table
+// rows, "页数:N," before them.
+DemoPage TableLayoutPage(const std::string& keyword, int page);
+
 }  // namespace mlf::demo

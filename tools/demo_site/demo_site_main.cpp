@@ -6,6 +6,19 @@
 #include <cstdio>
 
 #include "demo_pages.h"
+#include "text/code_page.h"
+
+namespace {
+
+int PageNumber(const std::string& text) {
+  try {
+    return std::stoi(text);
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{"觅链坊 demo search site", "milianfang-demo-site"};
@@ -16,17 +29,30 @@ int main(int argc, char** argv) {
   httplib::Server server;
   server.Get("/search", [](const httplib::Request& request, httplib::Response& response) {
     std::string keyword = request.get_param_value("keyword");
-    int page = 0;
-    try {
-      page = std::stoi(request.get_param_value("p"));
-    } catch (const std::exception&) {
-      page = 0;
-    }
-    mlf::demo::DemoPage result = mlf::demo::ResultPage(keyword, page);
+    mlf::demo::DemoPage result =
+        mlf::demo::ResultPage(keyword, PageNumber(request.get_param_value("p")));
+    response.set_content(result.body, result.contentType);
+  });
+  // Two more layouts, for the site definitions in data/sites.
+  server.Get(R"(/list/([^/]*)/(\d+))",
+             [](const httplib::Request& request, httplib::Response& response) {
+               mlf::demo::DemoPage result =
+                   mlf::demo::ListLayoutPage(request.matches[1], std::stoi(request.matches[2]));
+               response.set_content(result.body, result.contentType);
+             });
+  server.Get("/table", [](const httplib::Request& request, httplib::Response& response) {
+    // The keyword comes in GBK.
+    const std::string keyword =
+        mlf::TextToUtf8(mlf::Text::FromBytes(request.get_param_value("wd")));
+    mlf::demo::DemoPage result =
+        mlf::demo::TableLayoutPage(keyword, PageNumber(request.get_param_value("page")));
     response.set_content(result.body, result.contentType);
   });
   server.Get("/", [](const httplib::Request&, httplib::Response& response) {
-    response.set_content("milianfang demo site: GET /search?keyword=...&p=N\n", "text/plain");
+    response.set_content(
+        "milianfang demo site: GET /search?keyword=...&p=N, /list/KEYWORD/N, "
+        "/table?wd=KEYWORD&page=N\n",
+        "text/plain");
   });
 
   if (port == 0) {

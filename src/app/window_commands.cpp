@@ -13,6 +13,7 @@
 #include "app/magnet_hand_off.h"
 #include "app/qt_text.h"
 #include "event_pump/event_pump.h"
+#include "scrape/builtin_site.h"
 #include "scrape/definition_reading.h"
 #include "scrape/magnet_link.h"
 #include "scrape/result_columns.h"
@@ -122,7 +123,11 @@ void WindowCommands::OfferSites() {
     return site == nullptr ? 0 : static_cast<int>(site - settings_.sites.sites.data()) + 1;
   };
   int chosen = index_of(TextToUtf8(settings_.search.siteHost));
-  if (chosen == 0 && !settings_.chosenSiteFile.empty()) {
+  if (chosen != 0) {
+    // The site value named a definition: the built-in entry is the built-in host.
+    settings_.search.siteHost = DefaultSiteHost();
+    settings_.siteIsDefault = true;
+  } else if (!settings_.chosenSiteFile.empty()) {
     std::ifstream remembered(settings_.chosenSiteFile);
     std::string id;
     if (std::getline(remembered, id)) chosen = index_of(id);

@@ -22,6 +22,7 @@ class SiteChoiceTest : public WindowTestBase {
   void cleanup();
   void withoutDefinitionsThereIsNoChooser();
   void aDefinitionSearchesAndTheChoiceIsRemembered();
+  void aSiteValueThatNamesADefinitionChoosesIt();
   void definitionsThatCannotBeUsedAreNamed();
 
  private:
@@ -91,6 +92,19 @@ void SiteChoiceTest::aDefinitionSearchesAndTheChoiceIsRemembered() {
   // The next window starts with the choice.
   OpenWindow(WithDefinition());
   QCOMPARE(Child<QComboBox>(*window_, widget_name::kSiteChooser)->currentIndex(), 1);
+}
+
+// A site value that names a definition chooses it; the built-in entry stays the built-in
+// site, not a host named after the definition.
+void SiteChoiceTest::aSiteValueThatNamesADefinitionChoosesIt() {
+  ProgramSettings settings = WithDefinition();
+  settings.search.siteHost = "demo"_t;
+  settings.chosenSiteFile.clear();
+  OpenWindow(settings);
+  QCOMPARE(Child<QComboBox>(*window_, widget_name::kSiteChooser)->currentIndex(), 1);
+  Child<QLineEdit>(*window_, widget_name::kSearchBox)->setText(U("电影"));
+  commands_->SearchCommand();
+  QVERIFY(List()->rowCount() > 0);
 }
 
 void SiteChoiceTest::definitionsThatCannotBeUsedAreNamed() {

@@ -37,6 +37,24 @@ CliRun RunCli(const std::string& arguments, bool withErrors = false,
                   (withErrors ? " 2>&1" : " 2>/dev/null"));
 }
 
+// A scratch config folder with a sites folder, for the tool run with only these site
+// definitions (no system ones, no MILIANFANG_SITE); removed at the end of the test.
+struct SiteConfig {
+  explicit SiteConfig(const std::string& name)
+      : root(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(getpid()))) {
+    std::filesystem::create_directories(root / "milianfang" / "sites");
+  }
+  ~SiteConfig() { std::filesystem::remove_all(root); }
+  std::ofstream Definition(const std::string& id) const {
+    return std::ofstream(root / "milianfang" / "sites" / (id + ".toml"));
+  }
+  std::string Environment() const {
+    return "XDG_CONFIG_HOME=" + root.string() + " XDG_DATA_DIRS=" + (root / "none").string() +
+           " MILIANFANG_SITE= ";
+  }
+  std::filesystem::path root;
+};
+
 class Cli : public testing::Test {
  protected:
   void SetUp() override {
@@ -246,22 +264,18 @@ TEST(CliFetch, LineBreaksInOptionsAreRefusedByName) {
 
 // A saved page read through a site's definition, and the definitions listed.
 TEST(CliSites, ExtractThroughADefinitionAndListThemAll) {
-  auto config =
-      std::filesystem::temp_directory_path() / ("mlf-cli-sites-" + std::to_string(getpid()));
-  std::filesystem::create_directories(config / "milianfang" / "sites");
-  std::ofstream(config / "milianfang" / "sites" / "b.toml") << R"toml(name = "乙站"
+  SiteConfig config("mlf-cli-sites");
+  config.Definition("b") << R"toml(name = "乙站"
 search_url = "https://b.example/s/{keyword}/{page}"
 encoding = "utf-8"
 entry_pattern = '<li><a href="(?<magnet>[^"]*)">(?<name>[^<]*)</a>(?:<i>(?<size>[^<]*)</i>)?</li>'
 page_count_pattern = '共(?<pages>\d+)页'
 )toml";
-  std::ofstream(config / "milianfang" / "sites" / "broken.toml")
-      << "name = \"x\"\nentry_patern = 1\n";
-  const std::string page = (config / "page.html").string();
+  config.Definition("broken") << "name = \"x\"\nentry_patern = 1\n";
+  const std::string page = (config.root / "page.html").string();
   std::ofstream(page) << "<li><a href=\"magnet:?xt=1\"> 第一 &amp; 二 </a><i>1 GB</i></li>"
                          "<li><a href=\"magnet:?xt=2\">second</a></li><p>共3页</p>";
-  const std::string environment =
-      "XDG_CONFIG_HOME=" + config.string() + " XDG_DATA_DIRS=" + (config / "none").string();
+  const std::string environment = config.Environment();
 
   CliRun extract = RunCli("extract --json --site b " + page, false, environment);
   ASSERT_EQ(extract.exitCode, 0);
@@ -280,7 +294,6 @@ page_count_pattern = '共(?<pages>\d+)页'
   EXPECT_EQ(RunCli("extract --site nope " + page, false, environment).exitCode, 2);
 
   CliRun sites = RunCli("sites", true, environment);
-  std::filesystem::remove_all(config);
   EXPECT_EQ(sites.exitCode, 0);
   EXPECT_NE(sites.out.find("b  乙站  "), std::string::npos) << sites.out;
   EXPECT_NE(sites.out.find("broken  -  "), std::string::npos) << sites.out;
@@ -292,19 +305,14 @@ TEST(CliSites, SearchThroughADefinition) {
   testing_support::LoopbackServer server(testing_support::ReplyWith(testing_support::Response(
       "200 OK", "Content-Type: text/html\r\n",
       "<li><a href=\"magnet:?xt=urn:btih:1\">电影 &#26085;</a></li><p>共4页</p>")));
-  auto config =
-      std::filesystem::temp_directory_path() / ("mlf-cli-search-" + std::to_string(getpid()));
-  std::filesystem::create_directories(config / "milianfang" / "sites");
-  std::ofstream(config / "milianfang" / "sites" / "c.toml")
+  SiteConfig config("mlf-cli-search");
+  config.Definition("c")
       << "name = \"丙站\"\nsearch_url = \"" << server.Address("/s/{keyword}/{page}") << "\"\n"
       << "encoding = \"utf-8\"\nfirst_page = 0\n"
       << R"toml(entry_pattern = '<li><a href="(?<magnet>[^"]*)">(?<name>[^<]*)</a></li>'
 page_count_pattern = '共(?<pages>\d+)页'
 )toml";
-  CliRun run = RunCli("search --json --site c 电影", false,
-                      "XDG_CONFIG_HOME=" + config.string() +
-                          " XDG_DATA_DIRS=" + (config / "none").string() + " MILIANFANG_SITE= ");
-  std::filesystem::remove_all(config);
+  CliRun run = RunCli("search --json --site c 电影", false, config.Environment());
   ASSERT_EQ(run.exitCode, 0);
   ASSERT_EQ(server.Requests().size(), 1u);
   EXPECT_EQ(server.Requests()[0].substr(0, 33), "GET /s/%E7%94%B5%E5%BD%B1/0 HTTP/");
@@ -319,22 +327,18 @@ TEST(CliSites, CheckRunsEachSitesTestSearch) {
   testing_support::LoopbackServer server(testing_support::ReplyWith(testing_support::Response(
       "200 OK", "Content-Type: text/html; charset=utf-8\r\n",
       "<li><a href=\"magnet:?xt=1\">one</a></li><li><a href=\"magnet:?xt=2\">two</a></li>")));
-  auto config =
-      std::filesystem::temp_directory_path() / ("mlf-cli-check-" + std::to_string(getpid()));
-  std::filesystem::create_directories(config / "milianfang" / "sites");
+  SiteConfig config("mlf-cli-check");
   auto define = [&](const char* id, const char* pattern, int minEntries) {
-    std::ofstream(config / "milianfang" / "sites" / (std::string(id) + ".toml"))
-        << "name = \"" << id << "\"\nsearch_url = \"" << server.Address("/s?q={keyword}")
-        << "\"\ntest_keyword = \"电影\"\nmin_entries = " << minEntries << "\nentry_pattern = '"
-        << pattern << "'\n";
+    config.Definition(id) << "name = \"" << id << "\"\nsearch_url = \""
+                          << server.Address("/s?q={keyword}")
+                          << "\"\ntest_keyword = \"电影\"\nmin_entries = " << minEntries
+                          << "\nentry_pattern = '" << pattern << "'\n";
   };
   define("good", R"re(<li><a href="(?<magnet>[^"]*)">(?<name>[^<]*)</a>)re", 2);
   define("stale", R"re(<tr><td>(?<name>[^<]*)</td><td>(?<magnet>[^<]*)</td>)re", 1);
-  const std::string environment =
-      "XDG_CONFIG_HOME=" + config.string() + " XDG_DATA_DIRS=" + (config / "none").string();
+  const std::string environment = config.Environment();
   CliRun good = RunCli("sites check good", true, environment);
   CliRun all = RunCli("sites check", true, environment);
-  std::filesystem::remove_all(config);
   EXPECT_EQ(good.exitCode, 0) << good.out;
   EXPECT_NE(good.out.find("good  2 entries  1 pages  "), std::string::npos) << good.out;
   EXPECT_NE(good.out.find("  ok\n"), std::string::npos);
@@ -350,18 +354,15 @@ TEST(CliSites, TheDemoDefinitionsSearchTheDemoSite) {
   testing_support::ChildProcess site({MLF_DEMO_SITE_PATH, "--port", std::to_string(port)}, "/",
                                      port);
   ASSERT_TRUE(site.ready());
-  auto config =
-      std::filesystem::temp_directory_path() / ("mlf-cli-demo-" + std::to_string(getpid()));
-  std::filesystem::create_directories(config / "milianfang" / "sites");
+  SiteConfig config("mlf-cli-demo");
   for (const auto& file : std::filesystem::directory_iterator(MLF_SITES_DIR)) {
     std::string text = ReadFileBytes(file.path().string());
     for (std::size_t at; (at = text.find("127.0.0.1:8080")) != std::string::npos;) {
       text.replace(at, 14, "127.0.0.1:" + std::to_string(port));
     }
-    std::ofstream(config / "milianfang" / "sites" / file.path().filename()) << text;
+    config.Definition(file.path().stem().string()) << text;
   }
-  const std::string environment =
-      "XDG_CONFIG_HOME=" + config.string() + " XDG_DATA_DIRS=" + (config / "none").string();
+  const std::string environment = config.Environment();
   CliRun check = RunCli("sites check", true, environment);
   std::vector<nlohmann::json> pages;
   for (const char* id : {"demo-classic", "demo-list", "demo-table"}) {
@@ -370,7 +371,6 @@ TEST(CliSites, TheDemoDefinitionsSearchTheDemoSite) {
     EXPECT_EQ(run.exitCode, 0) << id << ": " << run.out;
     pages.push_back(nlohmann::json::parse(run.out.substr(run.out.find('{'))));
   }
-  std::filesystem::remove_all(config);
   EXPECT_EQ(check.exitCode, 0) << check.out;
   EXPECT_EQ(std::count(check.out.begin(), check.out.end(), '\n'), 3) << check.out;
   ASSERT_FALSE(pages[0]["rows"].empty());

@@ -115,6 +115,15 @@ WindowCommands::WindowCommands(MainWindow& window, AppState& state, HttpTranspor
 }
 
 void WindowCommands::OfferSites() {
+  // "builtin", or a definition's id, chooses a site; the built-in entry then is the
+  // built-in host. Any other value is a host of the built-in layout.
+  const std::string site_value = TextToUtf8(settings_.search.siteHost);
+  const bool names_a_site =
+      site_value == kBuiltInSiteId || settings_.sites.Find(site_value) != nullptr;
+  if (names_a_site) {
+    settings_.search.siteHost = DefaultSiteHost();
+    settings_.siteIsDefault = true;
+  }
   if (settings_.sites.sites.empty()) return;
   std::vector<Text> names{T("内置站点")};
   for (const SiteDefinition& site : settings_.sites.sites) names.push_back(TextFromUtf8(site.name));
@@ -122,12 +131,8 @@ void WindowCommands::OfferSites() {
     const SiteDefinition* site = settings_.sites.Find(id);
     return site == nullptr ? 0 : static_cast<int>(site - settings_.sites.sites.data()) + 1;
   };
-  int chosen = index_of(TextToUtf8(settings_.search.siteHost));
-  if (chosen != 0) {
-    // The site value named a definition: the built-in entry is the built-in host.
-    settings_.search.siteHost = DefaultSiteHost();
-    settings_.siteIsDefault = true;
-  } else if (!settings_.chosenSiteFile.empty()) {
+  int chosen = index_of(site_value);
+  if (!names_a_site && !settings_.chosenSiteFile.empty()) {
     std::ifstream remembered(settings_.chosenSiteFile);
     std::string id;
     if (std::getline(remembered, id)) chosen = index_of(id);

@@ -4,6 +4,7 @@
 
 #include "cli/row_output.h"
 #include "cli/subcommands.h"
+#include "scrape/builtin_site.h"
 #include "scrape/definition_reading.h"
 #include "scrape/site_search.h"
 #include "text/code_page.h"
@@ -36,6 +37,7 @@ int RunSearch(const SearchArgs& args, const SettingsSource& source) {
   const SiteCatalog catalog = LoadSiteDefinitions(source.siteFolders);
   for (const SiteFileProblem& problem : catalog.problems) PrintError(problem.Describe());
   const std::string site_value = TextToUtf8(settings.search.siteHost);
+  if (site_value == kBuiltInSiteId) settings.search.siteHost = DefaultSiteHost();
   const SiteDefinition* site = catalog.Find(site_value);
   if (const SiteFileProblem* problem = site ? nullptr : catalog.ProblemOf(site_value)) {
     PrintError(problem->Describe());

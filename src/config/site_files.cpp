@@ -9,6 +9,7 @@
 #include <set>
 
 #include "config/small_file.h"
+#include "scrape/builtin_site.h"
 #include "web/charset_decoder.h"
 
 namespace mlf {
@@ -227,6 +228,10 @@ SiteCatalog LoadSiteDefinitions(const std::vector<std::string>& directories) {
     for (const std::filesystem::path& path : files) {
       std::string id = path.stem().string();
       if (!seen.insert(id).second) continue;
+      if (id == kBuiltInSiteId) {
+        catalog.problems.push_back({path.string(), id, 0, "", "the id is the built-in site's"});
+        continue;
+      }
       SmallFile file = ReadSmallFile(path.string(), kMaxDefinitionBytes);
       if (file.result != SmallFile::Result::kRead) {
         catalog.problems.push_back(

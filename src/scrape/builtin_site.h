@@ -6,6 +6,10 @@
 
 namespace mlf {
 
+// The built-in site's id where a site is chosen by id (--site, site =, MILIANFANG_SITE);
+// no definition file may take it.
+inline constexpr const char* kBuiltInSiteId = "builtin";
+
 // The host searched when no setting names another: a placeholder, since the program
 // ships no site of its own.
 const Text& DefaultSiteHost();

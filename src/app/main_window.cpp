@@ -277,6 +277,8 @@ Text MainWindow::SearchText() const {
 
 void MainWindow::SetSearchEnabled(bool enabled) {
   search_button_->setEnabled(enabled);
+  // Another site cannot be chosen while a search runs: its outcome belongs to this one.
+  if (site_chooser_ != nullptr) site_chooser_->setEnabled(enabled);
 }
 
 void MainWindow::SetSearchCaption(const Text& caption) {

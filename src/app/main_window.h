@@ -33,7 +33,7 @@ class MainWindow : public QWidget {
 
   // The operations the commands perform on the window.
   Text SearchText() const;
-  void SetSearchEnabled(bool enabled);
+  void SetSearchEnabled(bool enabled);  // the search button, and the site chooser if any
   void SetSearchCaption(const Text& caption);
   void SetPagingEnabled(bool enabled);  // previous, next and jump
   void AddPageEntry(const Text& entry);

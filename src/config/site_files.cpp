@@ -68,9 +68,9 @@ class DefinitionReader {
 
   std::optional<SiteFileProblem> Read(SiteDefinition& d) {
     for (auto&& [key, node] : table_) {
-      const Key* known = std::find_if(std::begin(kKeys), std::end(kKeys), [&](const Key& k) {
-        return std::string_view(k.name) == key.str();
-      });
+      const std::string_view name = key.str();  // a lambda may not capture a binding (clang 14)
+      const Key* known = std::find_if(std::begin(kKeys), std::end(kKeys),
+                                      [name](const Key& k) { return name == k.name; });
       if (known == std::end(kKeys)) {
         return Problem(node, std::string(key.str()),
                        "unknown key '" + std::string(key.str()) + "'");

@@ -1,0 +1,38 @@
+// Rows from several sites in one list, the same torrent once: rows are merged by their
+// infohash, the first site's cells kept and every site it came from listed.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "scrape/result_extraction.h"
+#include "text/text.h"
+
+namespace mlf {
+
+// The infohash of a magnet link, as 40 lower-case hex digits: its "xt=urn:btih:" value,
+// 40 hex digits, or 32 base32 characters (RFC 4648) converted; none when it has neither.
+std::optional<std::string> InfoHashOf(const Text& magnetLink);
+
+// A listed row and the sites (ids) it came from, in the order they delivered it.
+struct MergedRow {
+  ResultRow row;
+  std::vector<std::string> sites;
+};
+
+class MergedRows {
+ public:
+  // Adds a site's row: a new row at the end, or, when a listed row has the same
+  // infohash, that row's site list grows (its cells stay). Gives the row's index.
+  std::size_t Add(const ResultRow& row, const std::string& site);
+
+  const std::vector<MergedRow>& rows() const { return rows_; }
+
+ private:
+  std::vector<MergedRow> rows_;
+  std::unordered_map<std::string, std::size_t> by_hash_;  // infohash to row index
+};
+
+}  // namespace mlf

@@ -1,0 +1,55 @@
+// Rows of several sites merged by infohash.
+#include <gtest/gtest.h>
+
+#include "scrape/merged_rows.h"
+#include "support/test_text.h"
+
+namespace mlf {
+namespace {
+
+TEST(InfoHashOf, HexOrBase32AnyCase) {
+  const std::string hex = "35626c82813e5866c9a475b486968069c2832df2";
+  struct Case {
+    std::string link;
+    std::optional<std::string> want;
+  } cases[] = {
+      {"magnet:?xt=urn:btih:" + hex + "&dn=a", hex},
+      {"magnet:?dn=a&XT=URN:BTIH:35626C82813E5866C9A475B486968069C2832DF2", hex},
+      // The same 20 bytes in base32.
+      {"magnet:?xt=urn:btih:GVRGZAUBHZMGNSNEOW2INFUANH BIGLPS", std::nullopt},  // a blank
+      {"magnet:?xt=urn:btih:GVRGZAUBHZMGNSNEOW2INFUANHBIGLPS",
+       "35626c82813e5866c9a475b486968069c2832df2"},
+      {"magnet:?xt=urn:btih:gvrgzaubhzmgnsneow2infuanhbiglps&tr=x",
+       "35626c82813e5866c9a475b486968069c2832df2"},
+      {"magnet:?xt=urn:btih:1&dn=short", std::nullopt},
+      {"magnet:?xt=urn:sha1:" + hex, std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(InfoHashOf(B(c.link)), c.want) << c.link;
+}
+
+ResultRow Row(const char* name, const std::string& link) {
+  return {.Name = G(name), .MagnetLink = B(link), .FileCount = {}, .Size = {}, .Date = {}};
+}
+
+// A duplicate adds its site to the row that came first; the first site's cells stay;
+// rows keep the order they arrived in; a row without an infohash is never merged.
+TEST(MergedRows, TheSameTorrentOnceWithEverySite) {
+  const std::string a = "magnet:?xt=urn:btih:35626c82813e5866c9a475b486968069c2832df2";
+  const std::string b = "magnet:?xt=urn:btih:72bb84d558ab4c135bd2c9c87d0332070fb1ba1e";
+  MergedRows merged;
+  EXPECT_EQ(merged.Add(Row("乙的名字", a), "b"), 0u);
+  EXPECT_EQ(merged.Add(Row("二", b), "b"), 1u);
+  EXPECT_EQ(
+      merged.Add(Row("丙的名字", "magnet:?xt=urn:btih:GVRGZAUBHZMGNSNEOW2INFUANHBIGLPS"), "c"), 0u);
+  EXPECT_EQ(merged.Add(Row("无哈希", "magnet:?dn=x"), "c"), 2u);
+  EXPECT_EQ(merged.Add(Row("无哈希", "magnet:?dn=x"), "d"), 3u);
+  EXPECT_EQ(merged.Add(Row("again", a), "b"), 0u);
+  ASSERT_EQ(merged.rows().size(), 4u);
+  EXPECT_EQ(merged.rows()[0].row.Name, G("乙的名字"));
+  EXPECT_EQ(merged.rows()[0].sites, (std::vector<std::string>{"b", "c"}));
+  EXPECT_EQ(merged.rows()[1].sites, (std::vector<std::string>{"b"}));
+}
+
+}  // namespace
+}  // namespace mlf

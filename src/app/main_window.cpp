@@ -36,6 +36,13 @@ constexpr int kCellTextRole = Qt::UserRole;
 constexpr std::size_t kMaxShownCellBytes = 2048;
 constexpr std::size_t kMaxStatusBytes = 1024;
 
+// A tooltip that shows `text` as it is: Qt takes a tooltip that looks like markup for
+// markup, so it is escaped, with its line breaks and blanks kept.
+QString PlainToolTip(const QString& text) {
+  return QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped() +
+         QStringLiteral("</p>");
+}
+
 QString Utf8(const char* text) {
   return QString::fromUtf8(text);
 }
@@ -381,17 +388,15 @@ int MainWindow::ChosenSite() const {
 void MainWindow::SetStatusDetails(const std::vector<Text>& lines) {
   QStringList shown;
   for (const Text& line : lines) shown << ToQString(VisibleText(line, kMaxStatusBytes));
-  status_part_->setToolTip(QStringLiteral("<p style='white-space:pre-wrap'>") +
-                           shown.join('\n').toHtmlEscaped() + QStringLiteral("</p>"));
+  status_part_->setToolTip(PlainToolTip(shown.join('\n')));
 }
 
 void MainWindow::SetStatusText(const Text& text) {
   // The part is 300 pixels wide; a longer text (a reason, a settings line) is read whole
-  // in the tooltip, which is escaped: Qt takes a tooltip that looks like markup for markup.
+  // in the tooltip.
   const QString shown = ToQString(VisibleText(text, kMaxStatusBytes));
   status_part_->setText(shown);
-  status_part_->setToolTip(QStringLiteral("<p style='white-space:pre-wrap'>") +
-                           shown.toHtmlEscaped() + QStringLiteral("</p>"));
+  status_part_->setToolTip(PlainToolTip(shown));
 }
 
 }  // namespace mlf

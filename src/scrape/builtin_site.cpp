@@ -9,16 +9,11 @@ namespace mlf {
 
 namespace {
 
-bool IsUnreserved(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == '.' || c == '_' || c == '~';
-}
-
 Text EscapeKeyword(const Text& keyword) {
   std::string out;
   out.reserve(keyword.size() * 3);
   for (unsigned char c : keyword.bytes()) {
-    if (c >= 0x80 || IsUnreserved(c)) {
+    if (c >= 0x80 || IsUrlUnreserved(c)) {
       out += static_cast<char>(c);
     } else {
       AppendPercentEncoded(out, c);

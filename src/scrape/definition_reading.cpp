@@ -16,11 +16,6 @@ namespace mlf {
 
 namespace {
 
-bool IsUnreserved(unsigned char byte) {
-  return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-         (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' || byte == '~';
-}
-
 std::string ReplaceAll(std::string text, std::string_view placeholder, std::string_view value) {
   for (std::size_t at = text.find(placeholder); at != std::string::npos;
        at = text.find(placeholder, at + value.size())) {
@@ -92,7 +87,7 @@ Text DefinitionQueryAddress(const SiteDefinition& site, const Text& keyword, int
   if (!bytes) return {};
   std::string encoded;
   for (unsigned char byte : *bytes) {
-    if (IsUnreserved(byte)) {
+    if (IsUrlUnreserved(byte)) {
       encoded += static_cast<char>(byte);
     } else {
       AppendPercentEncoded(encoded, byte);

@@ -40,6 +40,12 @@ inline std::string_view WithoutLineEnd(std::string_view line) {
   return line;
 }
 
+// Whether a byte stands for itself in an address: letters, digits and "-._~".
+constexpr bool IsUrlUnreserved(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '.' || c == '_' || c == '~';
+}
+
 // "%XX" with upper-case hex digits.
 inline void AppendPercentEncoded(std::string& out, unsigned char byte) {
   static constexpr char kUpperHex[] = "0123456789ABCDEF";

@@ -6,6 +6,9 @@
 
 namespace mlf {
 
+// Installs `hook` for the calling thread: ProcessEvents runs it there and nowhere else,
+// so that a routine running on a worker thread (one site of a search over several)
+// passes its pump points without touching the window.
 void SetProcessEventsHook(std::function<void()> hook);
 void ProcessEvents();
 

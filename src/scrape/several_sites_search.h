@@ -1,0 +1,67 @@
+// One keyword searched on several sites at once: each site's search (its own request,
+// with the search's proxy and time-out) runs on a thread of its own, so the whole takes
+// about as long as the slowest site, and each site's rows are handed over as soon as that
+// site has answered. A site's failure or time-out holds up no other site.
+//
+// The one-site search (RunSiteSearch on the caller's thread, its pump points and
+// messages) is not this: here the sites' requests never pump the window's events (the
+// pump runs only on the thread that installed it), and the caller's thread waits in
+// SearchSeveralSites, calling its watcher between the sites' answers.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "scrape/result_extraction.h"
+#include "scrape/site_definition.h"
+#include "scrape/site_search.h"
+#include "web/http_transport.h"
+
+namespace mlf {
+
+// A site to search: a definition, or the built-in layout at the settings' host.
+struct SiteToSearch {
+  std::string id;                              // the definition's id, or "builtin"
+  std::string name;                            // UTF-8, as the user knows the site
+  const SiteDefinition* definition = nullptr;  // null: the built-in site
+};
+
+// What became of one site's search.
+struct SiteAnswer {
+  std::string id;
+  std::string name;
+  SearchOutcome outcome;        // address, response, reading; no page text
+  std::string refusal;          // a definition's pattern the engine refused (UTF-8)
+  std::vector<ResultRow> rows;  // as the page listed them, at most kMaxListedRows
+  std::chrono::milliseconds elapsed{0};
+
+  bool Cancelled() const { return outcome.response.failure == WebFailure::kCancelled; }
+  // The site answered with a page: no failure, a status below 400.
+  bool Answered() const;
+  // The page came but was not understood (a 2xx page, or a refused pattern).
+  bool LayoutAlarm() const;
+};
+
+// Makes a fresh HTTP client for one site's request; called on the caller's thread.
+using TransportMaker = std::function<std::unique_ptr<HttpTransport>()>;
+
+// Called on the caller's thread for each site, in the order they end.
+using SiteAnswered = std::function<void(SiteAnswer&)>;
+
+// Called on the caller's thread at least every 20 ms while a site is still searched;
+// false ends every request still running (each answers as cancelled within a few
+// tens of milliseconds).
+using SitesWatcher = std::function<bool()>;
+
+// Searches `keyword` on page `page` of every site in `sites`. Page 1 reads each site's
+// page count. Gives every site's answer, in the order they ended.
+std::vector<SiteAnswer> SearchSeveralSites(const std::vector<SiteToSearch>& sites,
+                                           const SearchSettings& settings, const Text& keyword,
+                                           int page, const TransportMaker& makeTransport,
+                                           const SiteAnswered& answered,
+                                           const SitesWatcher& watcher);
+
+}  // namespace mlf

@@ -382,6 +382,59 @@ TEST(CliSites, TheDemoDefinitionsSearchTheDemoSite) {
   }
 }
 
+// Several sites at once: one merged list with each row's sites, each site's outcome, a
+// refused site on a line of its own; exit 1 only when every site failed.
+TEST(CliSites, SeveralSitesAtOnceMergedByInfohash) {
+  int port = testing_support::FreePort();
+  testing_support::ChildProcess site({MLF_DEMO_SITE_PATH, "--port", std::to_string(port)}, "/",
+                                     port);
+  ASSERT_TRUE(site.ready());
+  SiteConfig config("mlf-cli-several");
+  for (const char* id : {"demo-list", "demo-table", "demo-classic"}) {
+    std::string text = ReadFileBytes(std::string(MLF_SITES_DIR) + "/" + id + ".toml");
+    const std::string where =
+        id == std::string("demo-classic") ? "127.0.0.1:1" : "127.0.0.1:" + std::to_string(port);
+    for (std::size_t at; (at = text.find("127.0.0.1:8080")) != std::string::npos;)
+      text.replace(at, 14, where);
+    config.Definition(id) << text;
+    if (id == std::string("demo-classic")) config.Definition("refusing") << text;
+  }
+  const std::string environment = config.Environment();
+
+  CliRun all = RunCli("search --json --all-sites 电影", false, environment);
+  ASSERT_EQ(all.exitCode, 0) << all.out;
+  auto json = nlohmann::json::parse(all.out);
+  ASSERT_EQ(json["sites"].size(), 4u);
+  for (const auto& outcome : json["sites"]) {
+    const bool refused = outcome["id"] == "demo-classic" || outcome["id"] == "refusing";
+    EXPECT_EQ(outcome["answered"], !refused) << outcome;
+    if (refused) {
+      EXPECT_EQ(outcome["failureReason"], "连接被拒绝：127.0.0.1:1");
+    } else {
+      EXPECT_EQ(outcome["entries"], 20);
+    }
+  }
+  // Both layouts list the same twenty torrents: twenty rows, each from both sites.
+  ASSERT_EQ(json["rows"].size(), 20u);
+  for (const auto& row : json["rows"]) {
+    EXPECT_EQ(row["sites"].size(), 2u) << row;
+  }
+
+  CliRun table = RunCli("search --site demo-list --site demo-classic 电影", true, environment);
+  EXPECT_EQ(table.exitCode, 0);
+  EXPECT_NE(
+      table.out.find("milianfang-cli: demo-classic: 711 发送请求失败! (连接被拒绝：127.0.0.1:1)\n"),
+      std::string::npos)
+      << table.out;
+  EXPECT_NE(table.out.find("demo-list  20 entries  totalPages: 3"), std::string::npos);
+  EXPECT_NE(table.out.find("日期        站点\n"), std::string::npos) << table.out;
+
+  CliRun failed = RunCli("search --site demo-classic --site refusing 电影", true, environment);
+  EXPECT_EQ(failed.exitCode, 1);
+  EXPECT_EQ(std::count(failed.out.begin(), failed.out.end(), '\n'), 2) << failed.out;
+  EXPECT_EQ(RunCli("search --site demo-list --site nowhere 电影", false, environment).exitCode, 2);
+}
+
 TEST(CliUsage, BadArgumentsAndUnreadableFilesExitWithTwo) {
   EXPECT_EQ(RunCli("extract /nonexistent/page.html").exitCode, 2);
   EXPECT_EQ(RunCli("extract").exitCode, 2);

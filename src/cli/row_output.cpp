@@ -52,7 +52,7 @@ void AppendJsonString(std::string& out, std::string_view utf8) {
   out += '"';
 }
 
-void AppendRowJson(std::string& out, const ResultRow& row) {
+void AppendRowJson(std::string& out, const ResultRow& row, const std::vector<std::string>* sites) {
   static constexpr std::array<std::pair<const char*, Text ResultRow::*>, 5> kFields = {{
       {"name", &ResultRow::Name},
       {"magnetLink", &ResultRow::MagnetLink},
@@ -66,24 +66,38 @@ void AppendRowJson(std::string& out, const ResultRow& row) {
     out += kFields[f].first;
     out += "\": ";
     AppendJsonString(out, TextToUtf8(row.*kFields[f].second));
-    out += f + 1 < kFields.size() ? ",\n" : "\n";
+    out += f + 1 < kFields.size() || sites != nullptr ? ",\n" : "\n";
+  }
+  if (sites != nullptr) {
+    out += "      \"sites\": [";
+    for (std::size_t i = 0; i < sites->size(); ++i) {
+      out += i == 0 ? "\n        " : ",\n        ";
+      AppendJsonString(out, (*sites)[i]);
+    }
+    out += sites->empty() ? "]\n" : "\n      ]\n";
   }
   out += "    }";
 }
 
-using RowCells = std::array<Text, 6>;
+// The list's six columns, and the sites' column when there is one.
+using RowCells = std::vector<Text>;
 
-RowCells Cells(const RowSource& rows, int index) {
+RowCells Cells(const RowSource& rows, int index, const RowSites& sites) {
   ResultRow row = rows(index);
-  RowCells cells;
+  RowCells cells(ResultColumns().size());
   for (const ResultColumnSpec& spec : ResultColumns()) {
     cells[spec.column] = VisibleText(ResultCellText(row, spec.column, ToText(index)));
+  }
+  if (sites) {
+    std::string ids;
+    for (const std::string& id : sites(index)) ids += (ids.empty() ? "" : ",") + id;
+    cells.push_back(VisibleText(TextFromUtf8(ids)));
   }
   return cells;
 }
 
 void AppendTableLine(std::string& out, const RowCells& cells,
-                     const std::array<std::size_t, 6>& widths) {
+                     const std::vector<std::size_t>& widths) {
   for (std::size_t c = 0; c < cells.size(); ++c) {
     out += TextToUtf8(cells[c]);
     if (c + 1 < cells.size()) out.append(widths[c] - cells[c].size() + 2, ' ');
@@ -100,7 +114,7 @@ std::string JsonString(std::string_view utf8) {
 }
 
 void WriteRowsJson(OutputBuffer& out, const std::vector<JsonMember>& members, const RowSource& rows,
-                   int rowCount) {
+                   int rowCount, const RowSites& sites) {
   out << "{\n";
   for (const auto& [key, json] : members) {
     out << "  ";
@@ -110,7 +124,7 @@ void WriteRowsJson(OutputBuffer& out, const std::vector<JsonMember>& members, co
   out << "  \"rows\": [";
   for (int i = 1; i <= rowCount; ++i) {
     out << (i == 1 ? "\n" : ",\n");
-    AppendRowJson(out.text(), rows(i));
+    AppendRowJson(out.text(), rows(i), sites ? &sites(i) : nullptr);
     out.FlushWhenFull();
   }
   out << (rowCount > 0 ? "\n  ]\n}\n" : "]\n}\n");
@@ -120,21 +134,22 @@ RowSource BuiltInRows(const PatternMatcher& matcher) {
   return [&matcher](int index) { return ResultRowAt(matcher, index); };
 }
 
-void WriteRowTable(OutputBuffer& out, const RowSource& rows, int rowCount) {
-  RowCells header;
+void WriteRowTable(OutputBuffer& out, const RowSource& rows, int rowCount, const RowSites& sites) {
+  RowCells header(ResultColumns().size());
   for (const ResultColumnSpec& spec : ResultColumns()) {
     header[spec.column] = TextFromUtf8(spec.titleUtf8);
   }
+  if (sites) header.push_back(TextFromUtf8("站点"));
   // The widths need every row; the rows are read again to print them.
-  std::array<std::size_t, 6> widths{};
+  std::vector<std::size_t> widths(header.size());
   auto measure = [&](const RowCells& cells) {
     for (std::size_t c = 0; c < cells.size(); ++c) widths[c] = std::max(widths[c], cells[c].size());
   };
   measure(header);
-  for (int i = 1; i <= rowCount; ++i) measure(Cells(rows, i));
+  for (int i = 1; i <= rowCount; ++i) measure(Cells(rows, i, sites));
   AppendTableLine(out.text(), header, widths);
   for (int i = 1; i <= rowCount; ++i) {
-    AppendTableLine(out.text(), Cells(rows, i), widths);
+    AppendTableLine(out.text(), Cells(rows, i, sites), widths);
     out.FlushWhenFull();
   }
 }

@@ -2,11 +2,11 @@
 // a table like the window's list, or JSON.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include <functional>
 #include "cli/output_buffer.h"
 
 #include "scrape/result_extraction.h"
@@ -27,12 +27,18 @@ using RowSource = std::function<ResultRow(int index)>;
 // The rows of the built-in layout in `matcher` (ResultRowAt).
 RowSource BuiltInRows(const PatternMatcher& matcher);
 
+// The sites (ids) a row of a search over several sites came from.
+using RowSites = std::function<const std::vector<std::string>&(int index)>;
+
+// With `sites`, each row also has "sites": [ids...].
 void WriteRowsJson(OutputBuffer& out, const std::vector<JsonMember>& members, const RowSource& rows,
-                   int rowCount);
+                   int rowCount, const RowSites& sites = nullptr);
 
 // The six columns of the window's list, two spaces apart: row number first, file count
 // with 个文件, controls shown as escapes. A GBK text's byte count is its width on the terminal:
 // ASCII takes one column, a two-byte character two.
-void WriteRowTable(OutputBuffer& out, const RowSource& rows, int rowCount);
+// With `sites`, a seventh column 站点 lists them, comma-separated.
+void WriteRowTable(OutputBuffer& out, const RowSource& rows, int rowCount,
+                   const RowSites& sites = nullptr);
 
 }  // namespace mlf

@@ -1,8 +1,10 @@
-// milianfang-cli search [--site HOST[:PORT]] [--page N] [--json] KEYWORD: one search as
-// the window makes it: the query address, the fetch, the page count (page 1) and rows.
+// milianfang-cli search [--site HOST[:PORT]|ID]... [--all-sites] [--page N] [--json] KEYWORD:
+// one search as the window makes it: the query address, the fetch, the page count (page 1)
+// and rows; with several sites, each of them at once (cli/several_sites.h).
 #include <iostream>
 
 #include "cli/row_output.h"
+#include "cli/several_sites.h"
 #include "cli/subcommands.h"
 #include "scrape/builtin_site.h"
 #include "scrape/definition_reading.h"
@@ -19,7 +21,9 @@ namespace {
 constexpr std::size_t kMaxStatusBytes = 300;
 
 struct SearchArgs {
-  std::optional<std::string> site, proxy;
+  std::vector<std::string> sites;  // several: a search over each of them at once
+  bool allSites = false;
+  std::optional<std::string> proxy;
   std::optional<int> timeout;
   std::string keyword;
   int page = 1;
@@ -27,7 +31,11 @@ struct SearchArgs {
 };
 
 int RunSearch(const SearchArgs& args, const SettingsSource& source) {
-  SettingOverrides overrides{args.site, args.proxy, args.timeout, source.siteEnvironment};
+  const bool several = args.allSites || args.sites.size() > 1;
+  std::optional<std::string> site_option;
+  if (args.sites.size() == 1) site_option = args.sites.front();
+  SettingOverrides overrides{several ? std::nullopt : site_option, args.proxy, args.timeout,
+                             source.siteEnvironment};
   ProgramSettings settings = LoadSettings(source.filePath, overrides);
   for (const std::string& problem : settings.problems) {
     PrintError(settings.filePath + ": " + problem);
@@ -36,6 +44,10 @@ int RunSearch(const SearchArgs& args, const SettingsSource& source) {
   // The site may be a definition's id; any other value is the host of the built-in layout.
   const SiteCatalog catalog = LoadSiteDefinitions(source.siteFolders);
   for (const SiteFileProblem& problem : catalog.problems) PrintError(problem.Describe());
+  if (several) {
+    return SearchSeveralSitesCommand(
+        {args.sites, args.allSites, args.keyword, args.page, args.json}, settings, catalog);
+  }
   const std::string site_value = TextToUtf8(settings.search.siteHost);
   if (site_value == kBuiltInSiteId) settings.search.siteHost = DefaultSiteHost();
   const SiteDefinition* site = catalog.Find(site_value);
@@ -85,7 +97,12 @@ int RunSearch(const SearchArgs& args, const SettingsSource& source) {
 void AddSearchCommand(CLI::App& app, int& exitCode, const SettingsSource& source) {
   auto args = std::make_shared<SearchArgs>();
   CLI::App* cmd = app.add_subcommand("search", "Search the site as the window does");
-  cmd->add_option("--site", args->site, "HOST[:PORT] of the search site")->check(SiteValueProblem);
+  cmd->add_option("--site", args->sites,
+                  "HOST[:PORT] of the search site, or a site definition's id (builtin: the "
+                  "built-in site); repeated: every one of them at once")
+      ->check(SiteValueProblem)
+      ->allow_extra_args(false);
+  cmd->add_flag("--all-sites", args->allSites, "Search every usable site definition at once");
   cmd->add_option("--proxy", args->proxy, "HOST:PORT of an HTTP proxy")->check(ProxyValueProblem);
   cmd->add_option("--timeout", args->timeout, "Seconds per phase (default 30)")
       ->check(CLI::Range(1, kLongestTimeoutSeconds));

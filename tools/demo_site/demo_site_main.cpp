@@ -1,9 +1,12 @@
-// milianfang-demo-site [--port N]: a small search site in the layout the program reads,
-// on 127.0.0.1, for trying the program without the network.
+// milianfang-demo-site [--port N] [--delay-ms N]: a small search site in the layout the
+// program reads, on 127.0.0.1, for trying the program without the network; with a delay
+// it plays a slow site.
 #include <httplib.h>
 
 #include <CLI/CLI.hpp>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "demo_pages.h"
 #include "text/code_page.h"
@@ -23,10 +26,19 @@ int PageNumber(const std::string& text) {
 int main(int argc, char** argv) {
   CLI::App app{"觅链坊 demo search site", "milianfang-demo-site"};
   int port = 0;
+  int delay_ms = 0;
   app.add_option("--port", port, "Port to listen on (default: any free port)");
+  app.add_option("--delay-ms", delay_ms, "Wait this long before each answer")
+      ->check(CLI::Range(0, 60'000));
   CLI11_PARSE(app, argc, argv);
 
   httplib::Server server;
+  if (delay_ms > 0) {
+    server.set_pre_routing_handler([delay_ms](const httplib::Request&, httplib::Response&) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+      return httplib::Server::HandlerResponse::Unhandled;
+    });
+  }
   server.Get("/search", [](const httplib::Request& request, httplib::Response& response) {
     std::string keyword = request.get_param_value("keyword");
     mlf::demo::DemoPage result =

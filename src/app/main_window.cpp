@@ -385,6 +385,18 @@ int MainWindow::ChosenSite() const {
   return site_chooser_ != nullptr ? site_chooser_->currentIndex() : 0;
 }
 
+void MainWindow::ShowSiteColumn(bool shown) {
+  const int columns = static_cast<int>(ResultColumns().size());
+  if (!shown) {
+    result_list_->setColumnCount(columns);
+    return;
+  }
+  if (result_list_->columnCount() > columns) return;
+  result_list_->setColumnCount(columns + 1);
+  result_list_->setHorizontalHeaderItem(columns, new QTableWidgetItem(Utf8("站点")));
+  result_list_->setColumnWidth(columns, 160);
+}
+
 void MainWindow::SetStatusDetails(const std::vector<Text>& lines) {
   QStringList shown;
   for (const Text& line : lines) shown << ToQString(VisibleText(line, kMaxStatusBytes));

@@ -56,6 +56,9 @@ class MainWindow : public QWidget {
   void SetSiteChoices(const std::vector<Text>& names, int chosen);
   // The site chosen, 0 (the first) when there is no chooser.
   int ChosenSite() const;
+  // The list's seventh column, 站点, for a search over every site; without it, the list
+  // has its six columns.
+  void ShowSiteColumn(bool shown);
   // The status bar's tooltip, a line each, when the status line only sums them up.
   void SetStatusDetails(const std::vector<Text>& lines);
 

@@ -74,8 +74,12 @@ void ShowInformation(const Text& message) {
 }
 
 WindowCommands::WindowCommands(MainWindow& window, AppState& state, HttpTransport& transport,
-                               ProgramSettings settings)
-    : window_(window), state_(state), transport_(transport), settings_(std::move(settings)) {
+                               ProgramSettings settings, TransportMaker makeTransport)
+    : window_(window),
+      state_(state),
+      transport_(transport),
+      settings_(std::move(settings)),
+      make_transport_(std::move(makeTransport)) {
   connect(&window, &MainWindow::searchClicked, this, &WindowCommands::SearchCommand);
   connect(&window, &MainWindow::nextPageClicked, this, &WindowCommands::NextPageCommand);
   connect(&window, &MainWindow::previousPageClicked, this, &WindowCommands::PreviousPageCommand);
@@ -125,11 +129,19 @@ void WindowCommands::OfferSites() {
     settings_.siteIsDefault = true;
   }
   if (settings_.sites.sites.empty()) return;
-  std::vector<Text> names{T("内置站点")};
+  // Every site at once, when there are several and clients can be made for them.
+  const bool offers_all = settings_.sites.sites.size() >= 2 && make_transport_ != nullptr;
+  first_definition_entry_ = offers_all ? 2 : 1;
+  std::vector<Text> names;
+  if (offers_all) names.push_back(T("全部站点"));
+  names.push_back(T("内置站点"));
   for (const SiteDefinition& site : settings_.sites.sites) names.push_back(TextFromUtf8(site.name));
-  auto index_of = [this](const std::string& id) {
+  auto index_of = [this, offers_all](const std::string& id) {
+    if (offers_all && id == kAllSitesChoice) return 0;
     const SiteDefinition* site = settings_.sites.Find(id);
-    return site == nullptr ? 0 : static_cast<int>(site - settings_.sites.sites.data()) + 1;
+    return site == nullptr
+               ? first_definition_entry_ - 1
+               : static_cast<int>(site - settings_.sites.sites.data()) + first_definition_entry_;
   };
   int chosen = index_of(site_value);
   if (!names_a_site && !settings_.chosenSiteFile.empty()) {
@@ -142,10 +154,14 @@ void WindowCommands::OfferSites() {
 }
 
 const SiteDefinition* WindowCommands::ChosenSite() const {
-  const int chosen = window_.ChosenSite();
-  return chosen >= 1 && chosen <= static_cast<int>(settings_.sites.sites.size())
-             ? &settings_.sites.sites[chosen - 1]
+  const int index = window_.ChosenSite() - first_definition_entry_;
+  return index >= 0 && index < static_cast<int>(settings_.sites.sites.size())
+             ? &settings_.sites.sites[index]
              : nullptr;
+}
+
+bool WindowCommands::AllSitesChosen() const {
+  return first_definition_entry_ == 2 && window_.ChosenSite() == 0;
 }
 
 // The choice is kept in a file of its own, never in the user's settings file; another
@@ -156,7 +172,8 @@ void WindowCommands::SiteChosen() {
     std::error_code error;
     std::filesystem::create_directories(
         std::filesystem::path(settings_.chosenSiteFile).parent_path(), error);
-    std::ofstream(settings_.chosenSiteFile) << (site ? site->id : std::string{}) << '\n';
+    const std::string id = AllSitesChosen() ? kAllSitesChoice : site ? site->id : std::string{};
+    std::ofstream(settings_.chosenSiteFile) << id << '\n';
   }
   if (!searching_ && !window_.SearchText().empty()) SearchCommand();
 }
@@ -189,6 +206,10 @@ void WindowCommands::SearchPage() {
     ShowInformation(T("请输入内容！"));
     return;
   }
+  if (AllSitesChosen()) {
+    SearchAllSites(keyword);
+    return;
+  }
   SetSearching(true);
   window_.SetStatusText(Text{});
 
@@ -209,6 +230,7 @@ void WindowCommands::SearchPage() {
   }
 
   window_.DeleteAllRows();
+  window_.ShowSiteColumn(false);
   const int n = outcome.reading.rowCount;
   const int listed = std::min(n, kMaxListedRows);
   for (int i = 1; i <= listed; ++i) {

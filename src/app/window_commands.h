@@ -4,14 +4,21 @@
 
 #include <QObject>
 #include <chrono>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "app/app_state.h"
 #include "app/main_window.h"
 #include "config/settings.h"
+#include "scrape/several_sites_search.h"
 #include "scrape/site_search.h"
 #include "web/http_transport.h"
 
 namespace mlf {
+
+// What the remembered choice holds for 全部站点: no definition's file is named "*.toml".
+inline constexpr const char* kAllSitesChoice = "*";
 
 // Entry `index` (1-based) of the page last read, as its site reads it.
 using RowReader = ResultRow (*)(const PatternMatcher& matcher, int index);
@@ -22,9 +29,10 @@ class WindowCommands : public QObject {
  public:
   // Connects the window's events to the commands. Searches go through `transport`, to
   // the site and with the options `settings` name; the transport is watched while a
-  // request is under way, so the window lives and a search can be cancelled.
+  // request is under way, so the window lives and a search can be cancelled. A search of
+  // every site at once makes one client a site with `makeTransport`.
   WindowCommands(MainWindow& window, AppState& state, HttpTransport& transport,
-                 ProgramSettings settings);
+                 ProgramSettings settings, TransportMaker makeTransport = nullptr);
   ~WindowCommands() override;
 
   // Fetches page CurrentPage for the keyword in the box and lists its rows. Nothing
@@ -65,18 +73,30 @@ class WindowCommands : public QObject {
   void AppendResultRow(const ResultRow& row);
   void ShowStatus(const ResponseOutputs& response, const PageReading& reading);
   void SetSearching(bool searching);
-  // The site chooser: the built-in site first, then each definition; the first choice is
-  // the definition the settings name, else the one remembered, else the built-in site.
+  // The site chooser: 全部站点 first when there are two definitions or more, then the
+  // built-in site, then each definition; the first choice is the definition the settings
+  // name, else the one remembered, else the built-in site.
   void OfferSites();
   void SiteChosen();
-  // The chosen definition, or null for the built-in site.
+  // The chosen definition, or null for the built-in site (and for every site).
   const SiteDefinition* ChosenSite() const;
+  bool AllSitesChosen() const;
   SearchOutcome RunChosenSearch(const Text& keyword, RowReader& rowAt);
+
+  // Every site at once (window_all_sites.cpp): each site's rows listed as it answers,
+  // merged by infohash, with a site column; the status bar sums up each site's outcome.
+  void SearchAllSites(const Text& keyword);
+  // The sites asked for `page`: all of them for page 1, else those that claimed it.
+  std::vector<SiteToSearch> SitesForPage(int page) const;
+  void ShowSitesStatus(const std::vector<SiteAnswer>& answers, int waiting, bool cut);
 
   MainWindow& window_;
   AppState& state_;
   HttpTransport& transport_;
   ProgramSettings settings_;
+  TransportMaker make_transport_;
+  int first_definition_entry_ = 1;         // the chooser's entry of the first definition
+  std::map<std::string, int> site_pages_;  // pages each site claimed on page 1 of every site
   bool searching_ = false;
   bool cancel_requested_ = false;
   bool last_search_cancelled_ = false;

@@ -1,0 +1,196 @@
+// 全部站点: one keyword searched on every site at once, the rows merged into one list.
+#include <QCoreApplication>
+#include <algorithm>
+#include <cmath>
+
+#include "app/window_commands.h"
+#include "event_pump/event_pump.h"
+#include "scrape/merged_rows.h"
+#include "scrape/result_columns.h"
+#include "text/code_page.h"
+#include "text/text_numbers.h"
+#include "text/text_ops.h"
+
+namespace mlf {
+
+namespace {
+
+Text T(const char* utf8) {
+  return TextFromUtf8(utf8);
+}
+
+// The sites' column: their names, in the order they delivered the row.
+Text SiteNames(const std::vector<std::string>& ids, const std::vector<SiteToSearch>& sites) {
+  std::string names;
+  for (const std::string& id : ids) {
+    auto site = std::find_if(sites.begin(), sites.end(),
+                             [&id](const SiteToSearch& s) { return s.id == id; });
+    names += (names.empty() ? "" : "，") + (site != sites.end() ? site->name : id);
+  }
+  return TextFromUtf8(names);
+}
+
+// A site's outcome in a few words, for the status line.
+Text ShortOutcome(const SiteAnswer& answer) {
+  const ResponseOutputs& response = answer.outcome.response;
+  Text said = Concat(TextFromUtf8(answer.name), T(" "));
+  if (answer.Cancelled()) return Concat(said, T("已取消"));
+  if (response.failure || response.httpStatus >= 400) return Concat(said, response.statusText);
+  if (response.httpStatus == 0) return Concat(said, T("应答无法读取"));
+  if (answer.LayoutAlarm()) return Concat(said, T("页面无法识别"));
+  return Concat(said, ToText(answer.outcome.reading.rowCount), T(" 条"));
+}
+
+// A site's outcome in full, for the status bar's tooltip.
+Text FullOutcome(const SiteAnswer& answer, const SiteDefinition* site) {
+  const ResponseOutputs& response = answer.outcome.response;
+  const PageReading& reading = answer.outcome.reading;
+  Text said = TextFromUtf8(answer.name + "（" + answer.id + "）：");
+  if (answer.Cancelled()) {
+    said = Concat(said, T("已取消"));
+  } else if (response.failure) {
+    said = Concat(said, response.statusText);
+    if (!response.failureReason.empty())
+      said = Concat(said, T("（"), response.failureReason, T("）"));
+  } else if (response.httpStatus == 0) {
+    said = Concat(said, T("服务器的应答无法读取"));
+  } else if (response.httpStatus >= 400) {
+    said = Concat(said, response.statusText);
+  } else if (answer.LayoutAlarm()) {
+    said = Concat(said, TextFromUtf8(answer.refusal.empty() ? kLayoutWarningUtf8 : answer.refusal));
+    if (site != nullptr) said = Concat(said, TextFromUtf8("（" + site->filePath + "）"));
+  } else {
+    said = Concat(said, ToText(reading.rowCount), T(" 条结果"));
+    if (reading.totalPages && std::isfinite(reading.claimedPages) && reading.claimedPages >= 1)
+      said = Concat(said, T("，共 "), ToText(std::trunc(reading.claimedPages)), T(" 页"));
+  }
+  const double seconds = std::round(static_cast<double>(answer.elapsed.count()) / 10) / 100;
+  return Concat(said, T("，"), ToText(seconds), T(" 秒"));
+}
+
+}  // namespace
+
+std::vector<SiteToSearch> WindowCommands::SitesForPage(int page) const {
+  std::vector<SiteToSearch> sites;
+  for (const SiteDefinition& site : settings_.sites.sites) {
+    auto claimed = site_pages_.find(site.id);
+    if (page == 1 || (claimed != site_pages_.end() && claimed->second >= page))
+      sites.push_back({site.id, site.name, &site});
+  }
+  return sites;
+}
+
+// The status line sums the sites up, those that answered first; the tooltip has each
+// site's whole outcome.
+void WindowCommands::ShowSitesStatus(const std::vector<SiteAnswer>& answers, int waiting,
+                                     bool cut) {
+  std::vector<const SiteAnswer*> order;
+  for (const SiteAnswer& answer : answers)
+    if (answer.Answered()) order.push_back(&answer);
+  for (const SiteAnswer& answer : answers)
+    if (!answer.Answered()) order.push_back(&answer);
+  Text status = Concat(T("第 "), ToText(state_.CurrentPage), T(" 页，"),
+                       ToText(static_cast<int>(answers.size()) + waiting), T(" 个站点："));
+  std::vector<Text> details;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    status = Concat(status, i == 0 ? Text{} : T("，"), ShortOutcome(*order[i]));
+  }
+  if (waiting > 0) {
+    status = Concat(status, order.empty() ? Text{} : T("；"), T("等待 "), ToText(waiting),
+                    T(" 个站点…"));
+  }
+  if (cut) status = Concat(status, T("；列出前 "), ToText(kMaxListedRows), T(" 条"));
+  details.push_back(status);
+  for (const SiteAnswer* answer : order)
+    details.push_back(FullOutcome(*answer, settings_.sites.Find(answer->id)));
+  window_.SetStatusText(status);
+  window_.SetStatusDetails(details);
+}
+
+void WindowCommands::SearchAllSites(const Text& keyword) {
+  const int page = state_.CurrentPage;
+  const std::vector<SiteToSearch> sites = SitesForPage(page);
+  if (sites.empty()) {
+    // No site claimed this page: nothing is asked, and the page stays where it was.
+    window_.SetStatusText(Concat(T("第 "), ToText(page), T(" 页：没有站点有这一页")));
+    last_search_cancelled_ = true;
+    return;
+  }
+  SetSearching(true);
+  window_.SetStatusText(
+      Concat(T("正在搜索 "), ToText(static_cast<int>(sites.size())), T(" 个站点…")));
+  MergedRows merged;
+  bool listing = false, cut = false;
+  std::vector<SiteAnswer> ended;
+  // Each site's rows go on the list as that site answers; the list is emptied when the
+  // first site answers, so that until then the previous list stays.
+  auto answered = [&](SiteAnswer& answer) {
+    const std::vector<ResultRow> rows = std::move(answer.rows);
+    if (answer.Answered() && !listing) {
+      listing = true;
+      window_.DeleteAllRows();
+      window_.ShowSiteColumn(true);
+    }
+    const int site_column = static_cast<int>(ResultColumns().size());
+    for (const ResultRow& row : rows) {
+      const std::size_t before = merged.rows().size();
+      if (before >= static_cast<std::size_t>(kMaxListedRows)) {
+        cut = true;
+        break;
+      }
+      const std::size_t index = merged.Add(row, answer.id);
+      if (index == before) AppendResultRow(row);
+      window_.SetCell(static_cast<int>(index), site_column,
+                      SiteNames(merged.rows()[index].sites, sites));
+      ProcessEvents();
+    }
+    ended.push_back(answer);
+    ShowSitesStatus(ended, static_cast<int>(sites.size() - ended.size()), cut);
+  };
+  auto watcher = [this] {
+    QCoreApplication::processEvents();
+    return !cancel_requested_;
+  };
+  std::vector<SiteAnswer> answers = SearchSeveralSites(sites, settings_.search, keyword, page,
+                                                       make_transport_, answered, watcher);
+
+  const bool every_site_cancelled = std::all_of(answers.begin(), answers.end(),
+                                                [](const SiteAnswer& a) { return a.Cancelled(); });
+  if (!listing && std::any_of(answers.begin(), answers.end(),
+                              [](const SiteAnswer& a) { return a.Cancelled(); })) {
+    // Cancelled before any site answered: the list and the page stay as they were.
+    last_search_cancelled_ = true;
+    if (every_site_cancelled) {
+      window_.SetStatusText(T("已取消搜索"));
+    } else {
+      ShowSitesStatus(ended, 0, false);
+    }
+    SetSearching(false);
+    return;
+  }
+  if (!listing) {
+    // Every site failed: as a failed search, the list is emptied (and the page list on
+    // page 1); the status bar says what became of each site.
+    window_.DeleteAllRows();
+    window_.ShowSiteColumn(true);
+  }
+  if (page == 1) {
+    site_pages_.clear();
+    int longest = 0;
+    double claimed = 0;
+    for (const SiteAnswer& answer : answers) {
+      const PageReading& reading = answer.outcome.reading;
+      site_pages_[answer.id] = answer.Answered() ? reading.pageListLength : 0;
+      if (!answer.Answered()) continue;
+      longest = std::max(longest, reading.pageListLength);
+      if (std::isfinite(reading.claimedPages)) claimed = std::max(claimed, reading.claimedPages);
+    }
+    state_.TotalPages = ToInteger(claimed);
+    claimed_pages_ = std::trunc(claimed);
+    FillPageList(longest);
+  }
+  ShowSitesStatus(ended, 0, cut);
+  SetSearching(false);
+}
+
+}  // namespace mlf

@@ -1,8 +1,10 @@
 #include "text/fatal_error.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "text/code_page.h"
 #include "text/text_numbers.h"
@@ -17,9 +19,18 @@ FatalErrorReporter& InstalledReporter() {
   return reporter;
 }
 
+// The thread the reporter was installed on: a message box can be shown on the window's
+// thread only, so a fault on another thread (a site searched beside others) goes to
+// stderr.
+std::atomic<std::thread::id>& ReporterThread() {
+  static std::atomic<std::thread::id> thread;
+  return thread;
+}
+
 [[noreturn]] void Stop(int code, const Text& message) {
   Text full = FatalErrorMessage(code, message);
-  if (const auto& reporter = InstalledReporter()) {
+  const bool own_thread = ReporterThread().load() == std::this_thread::get_id();
+  if (const auto& reporter = InstalledReporter(); own_thread && reporter) {
     reporter(full);
   } else {
     std::string utf8 = TextToUtf8(full);
@@ -33,6 +44,7 @@ FatalErrorReporter& InstalledReporter() {
 
 void SetFatalErrorReporter(FatalErrorReporter reporter) {
   InstalledReporter() = std::move(reporter);
+  ReporterThread().store(std::this_thread::get_id());
 }
 
 Text FatalErrorMessage(int code, const Text& message) {

@@ -19,7 +19,8 @@ enum FatalErrorCode : int {
 // the process ends when it returns.
 using FatalErrorReporter = std::function<void(const Text& message)>;
 
-// Installs a reporter; an empty one restores the default (UTF-8 on stderr).
+// Installs a reporter for the calling thread (other threads keep the default); an empty
+// one restores the default (UTF-8 on stderr).
 void SetFatalErrorReporter(FatalErrorReporter reporter);
 
 // "运行时出错!", then the code lines when code is not 0, then the message.

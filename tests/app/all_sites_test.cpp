@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <atomic>
@@ -57,6 +58,7 @@ class AllSitesTest : public WindowTestBase {
   void escapeEndsEveryRequestAndKeepsTheRowsListed();
   void cancelledBeforeAnyAnswerTheListStays();
   void closingTheWindowEndsEveryRequest();
+  void everySiteIsRememberedAndOneSiteHasNoSuchEntry();
 
  private:
   // Sites 甲 (fast: a, b; 3 pages), 乙 (slow: b, c; 5 pages) and 丙 (refuses), 全部站点
@@ -220,6 +222,25 @@ void AllSitesTest::closingTheWindowEndsEveryRequest() {
   SearchAll();
   QVERIFY(hung_up);
   QVERIFY(!commands_->Searching());
+}
+
+void AllSitesTest::everySiteIsRememberedAndOneSiteHasNoSuchEntry() {
+  QTemporaryDir scratch;
+  ProgramSettings settings = SiteSettings();
+  settings.sites.sites = {ListSite("jia", "甲站", fast_->port()), ListSite("yi", "乙站", 1)};
+  settings.chosenSiteFile = scratch.filePath("chosen-site").toStdString();
+  OpenWindow(settings);
+  Child<QComboBox>(*window_, widget_name::kSiteChooser)->setCurrentIndex(0);
+  OpenWindow(settings);
+  QCOMPARE(Child<QComboBox>(*window_, widget_name::kSiteChooser)->currentIndex(), 0);
+  QCOMPARE(Child<QComboBox>(*window_, widget_name::kSiteChooser)->itemText(0), U("全部站点"));
+  // With one definition there is nothing to search at once: no 全部站点, and the
+  // remembered choice falls back to the built-in site.
+  settings.sites.sites.pop_back();
+  OpenWindow(settings);
+  QCOMPARE(Child<QComboBox>(*window_, widget_name::kSiteChooser)->count(), 2);
+  QCOMPARE(Child<QComboBox>(*window_, widget_name::kSiteChooser)->currentIndex(), 0);
+  QCOMPARE(Child<QComboBox>(*window_, widget_name::kSiteChooser)->itemText(0), U("内置站点"));
 }
 
 }  // namespace mlf

@@ -48,6 +48,14 @@ struct SiteConfig {
   std::ofstream Definition(const std::string& id) const {
     return std::ofstream(root / "milianfang" / "sites" / (id + ".toml"));
   }
+  // The demo site's definition `demo` from data/sites, pointed at `hostAndPort`, as `id`.
+  void DemoDefinition(const std::string& demo, const std::string& hostAndPort,
+                      const std::string& id) const {
+    std::string text = ReadFileBytes(std::string(MLF_SITES_DIR) + "/" + demo + ".toml");
+    for (std::size_t at; (at = text.find("127.0.0.1:8080")) != std::string::npos;)
+      text.replace(at, 14, hostAndPort);
+    Definition(id) << text;
+  }
   std::string Environment() const {
     return "XDG_CONFIG_HOME=" + root.string() + " XDG_DATA_DIRS=" + (root / "none").string() +
            " MILIANFANG_SITE= ";
@@ -356,11 +364,8 @@ TEST(CliSites, TheDemoDefinitionsSearchTheDemoSite) {
   ASSERT_TRUE(site.ready());
   SiteConfig config("mlf-cli-demo");
   for (const auto& file : std::filesystem::directory_iterator(MLF_SITES_DIR)) {
-    std::string text = ReadFileBytes(file.path().string());
-    for (std::size_t at; (at = text.find("127.0.0.1:8080")) != std::string::npos;) {
-      text.replace(at, 14, "127.0.0.1:" + std::to_string(port));
-    }
-    config.Definition(file.path().stem().string()) << text;
+    const std::string id = file.path().stem().string();
+    config.DemoDefinition(id, "127.0.0.1:" + std::to_string(port), id);
   }
   const std::string environment = config.Environment();
   CliRun check = RunCli("sites check", true, environment);
@@ -390,15 +395,10 @@ TEST(CliSites, SeveralSitesAtOnceMergedByInfohash) {
                                      port);
   ASSERT_TRUE(site.ready());
   SiteConfig config("mlf-cli-several");
-  for (const char* id : {"demo-list", "demo-table", "demo-classic"}) {
-    std::string text = ReadFileBytes(std::string(MLF_SITES_DIR) + "/" + id + ".toml");
-    const std::string where =
-        id == std::string("demo-classic") ? "127.0.0.1:1" : "127.0.0.1:" + std::to_string(port);
-    for (std::size_t at; (at = text.find("127.0.0.1:8080")) != std::string::npos;)
-      text.replace(at, 14, where);
-    config.Definition(id) << text;
-    if (id == std::string("demo-classic")) config.Definition("refusing") << text;
-  }
+  for (const char* id : {"demo-list", "demo-table"})
+    config.DemoDefinition(id, "127.0.0.1:" + std::to_string(port), id);
+  for (const char* id : {"demo-classic", "refusing"})
+    config.DemoDefinition("demo-classic", "127.0.0.1:1", id);
   const std::string environment = config.Environment();
 
   CliRun all = RunCli("search --json --all-sites 电影", false, environment);

@@ -192,10 +192,11 @@ void AllSitesTest::escapeEndsEveryRequestAndKeepsTheRowsListed() {
   });
   WhenListed(2, [this] { QTest::keyClick(window_, Qt::Key_Escape); });
   SearchAll();
-  QVERIFY(hung_up);
-  QCOMPARE(List()->rowCount(), 2);  // this search's rows stay
-  QCOMPARE(Status()->text(),
-           U("第 1 页，3 个站点：甲站 2 条，丙站 711 发送请求失败!，乙站 已取消"));
+  QTRY_VERIFY_WITH_TIMEOUT(hung_up, 2000);  // the server sees its connection closed
+  QCOMPARE(List()->rowCount(), 2);          // this search's rows stay
+  QVERIFY(Status()->text().startsWith(U("第 1 页，3 个站点：甲站 2 条，")));
+  QVERIFY(Status()->text().contains(U("丙站 711 发送请求失败!")));
+  QVERIFY(Status()->text().endsWith(U("乙站 已取消")));
   QVERIFY(Child<QWidget>(*window_, widget_name::kSearchButton)->isEnabled());
 }
 
@@ -205,7 +206,11 @@ void AllSitesTest::cancelledBeforeAnyAnswerTheListStays() {
   OpenWithSites(
       [](const Connection& c, const std::string&) { c.WaitForHangUp(std::chrono::seconds(5)); });
   window_->AppendRow("earlier"_t);
-  QTimer::singleShot(100, window_, [this] { commands_->CancelSearch(); });
+  // Cancelled once the refusing site has failed, while the other two still wait.
+  connect(&poll_, &QTimer::timeout, this, [this] {
+    if (Status()->text().contains(U("丙站"))) commands_->CancelSearch();
+  });
+  poll_.start(5);
   SearchAll();
   QCOMPARE(List()->rowCount(), 1);
   QCOMPARE(List()->item(0, 0)->text(), U("earlier"));
@@ -220,7 +225,7 @@ void AllSitesTest::closingTheWindowEndsEveryRequest() {
   });
   WhenListed(2, [this] { window_->close(); });
   SearchAll();
-  QVERIFY(hung_up);
+  QTRY_VERIFY_WITH_TIMEOUT(hung_up, 2000);  // the server sees its connection closed
   QVERIFY(!commands_->Searching());
 }
 

@@ -32,40 +32,58 @@ Text SiteNames(const std::vector<std::string>& ids, const std::vector<SiteToSear
 
 // A site's outcome in a few words, for the status line.
 Text ShortOutcome(const SiteAnswer& answer) {
-  const ResponseOutputs& response = answer.outcome.response;
-  Text said = Concat(TextFromUtf8(answer.name), T(" "));
-  if (answer.Cancelled()) return Concat(said, T("已取消"));
-  if (response.failure || response.httpStatus >= 400) return Concat(said, response.statusText);
-  if (response.httpStatus == 0) return Concat(said, T("应答无法读取"));
-  if (answer.LayoutAlarm()) return Concat(said, T("页面无法识别"));
-  return Concat(said, ToText(answer.outcome.reading.rowCount), T(" 条"));
+  const Text said = Concat(TextFromUtf8(answer.name), T(" "));
+  switch (answer.Ending()) {
+    case SiteEnding::kCancelled:
+      return Concat(said, T("已取消"));
+    case SiteEnding::kFailed:
+    case SiteEnding::kHttpError:
+      return Concat(said, answer.outcome.response.statusText);
+    case SiteEnding::kNoResponseHeaders:
+      return Concat(said, T("应答无法读取"));
+    case SiteEnding::kLayoutAlarm:
+      return Concat(said, T("页面无法识别"));
+    case SiteEnding::kRows:
+      return Concat(said, ToText(answer.outcome.reading.rowCount), T(" 条"));
+  }
+  return said;
 }
 
-// A site's outcome in full, for the status bar's tooltip.
-Text FullOutcome(const SiteAnswer& answer, const SiteDefinition* site) {
+// What a site's search gave or why not, in full.
+Text OutcomeDetail(const SiteAnswer& answer, const SiteDefinition* site) {
   const ResponseOutputs& response = answer.outcome.response;
   const PageReading& reading = answer.outcome.reading;
-  Text said = TextFromUtf8(answer.name + "（" + answer.id + "）：");
-  if (answer.Cancelled()) {
-    said = Concat(said, T("已取消"));
-  } else if (response.failure) {
-    said = Concat(said, response.statusText);
-    if (!response.failureReason.empty())
-      said = Concat(said, T("（"), response.failureReason, T("）"));
-  } else if (response.httpStatus == 0) {
-    said = Concat(said, T("服务器的应答无法读取"));
-  } else if (response.httpStatus >= 400) {
-    said = Concat(said, response.statusText);
-  } else if (answer.LayoutAlarm()) {
-    said = Concat(said, TextFromUtf8(answer.refusal.empty() ? kLayoutWarningUtf8 : answer.refusal));
-    if (site != nullptr) said = Concat(said, TextFromUtf8("（" + site->filePath + "）"));
-  } else {
-    said = Concat(said, ToText(reading.rowCount), T(" 条结果"));
-    if (reading.totalPages && std::isfinite(reading.claimedPages) && reading.claimedPages >= 1)
-      said = Concat(said, T("，共 "), ToText(std::trunc(reading.claimedPages)), T(" 页"));
+  switch (answer.Ending()) {
+    case SiteEnding::kCancelled:
+      return T("已取消");
+    case SiteEnding::kFailed:
+      return response.failureReason.empty()
+                 ? response.statusText
+                 : Concat(response.statusText, T("（"), response.failureReason, T("）"));
+    case SiteEnding::kNoResponseHeaders:
+      return T("服务器的应答无法读取");
+    case SiteEnding::kHttpError:
+      return response.statusText;
+    case SiteEnding::kLayoutAlarm: {
+      Text alarm = TextFromUtf8(answer.refusal.empty() ? kLayoutWarningUtf8 : answer.refusal);
+      if (site != nullptr) alarm = Concat(alarm, TextFromUtf8("（" + site->filePath + "）"));
+      return alarm;
+    }
+    case SiteEnding::kRows: {
+      Text rows = Concat(ToText(reading.rowCount), T(" 条结果"));
+      if (reading.totalPages && std::isfinite(reading.claimedPages) && reading.claimedPages >= 1)
+        rows = Concat(rows, T("，共 "), ToText(std::trunc(reading.claimedPages)), T(" 页"));
+      return rows;
+    }
   }
+  return {};
+}
+
+// A site's outcome in full, for the status bar's tooltip: name, id, outcome, time.
+Text FullOutcome(const SiteAnswer& answer, const SiteDefinition* site) {
   const double seconds = std::round(static_cast<double>(answer.elapsed.count()) / 10) / 100;
-  return Concat(said, T("，"), ToText(seconds), T(" 秒"));
+  return Concat(TextFromUtf8(answer.name + "（" + answer.id + "）："), OutcomeDetail(answer, site),
+                T("，"), ToText(seconds), T(" 秒"));
 }
 
 }  // namespace

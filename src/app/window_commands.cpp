@@ -134,7 +134,7 @@ void WindowCommands::OfferSites() {
   first_definition_entry_ = offers_all ? 2 : 1;
   std::vector<Text> names;
   if (offers_all) names.push_back(T("全部站点"));
-  names.push_back(T("内置站点"));
+  names.push_back(T(kBuiltInSiteName));
   for (const SiteDefinition& site : settings_.sites.sites) names.push_back(TextFromUtf8(site.name));
   auto index_of = [this, offers_all](const std::string& id) {
     if (offers_all && id == kAllSitesChoice) return 0;

@@ -41,17 +41,18 @@ void WarnOfLayoutChange(const PageReading& reading, std::optional<int> httpStatu
              (site != nullptr ? "（" + site->name + "：" + site->filePath + "）" : ""));
 }
 
-bool ReportFetchFailure(const ResponseOutputs& outputs) {
-  if (!outputs.failure && outputs.httpStatus != 0) return false;
-  if (!outputs.failure) {
-    PrintError("no response headers");
-    return true;
-  }
+std::string FetchFailureText(const ResponseOutputs& outputs) {
+  if (!outputs.failure) return "no response headers";
   std::string line = TextToUtf8(outputs.statusText);
   if (!outputs.failureReason.empty()) {
     line += " (" + TextToUtf8(VisibleText(outputs.failureReason, kMaxReasonBytes)) + ')';
   }
-  PrintError(line);
+  return line;
+}
+
+bool ReportFetchFailure(const ResponseOutputs& outputs) {
+  if (!outputs.failure && outputs.httpStatus != 0) return false;
+  PrintError(FetchFailureText(outputs));
   return true;
 }
 

@@ -28,7 +28,7 @@ std::optional<std::vector<SiteToSearch>> ChosenSites(const SeveralSitesSearchArg
   for (const std::string& id : args.ids) {
     if (chosen(id)) continue;
     if (id == kBuiltInSiteId) {
-      sites.push_back({id, "内置站点", nullptr});
+      sites.push_back({id, kBuiltInSiteName, nullptr});
     } else if (const SiteDefinition* site = catalog.Find(id)) {
       sites.push_back({id, site->name, site});
     } else {
@@ -55,22 +55,21 @@ std::optional<std::vector<SiteToSearch>> ChosenSites(const SeveralSitesSearchArg
 // One site's outcome as a line on stderr, when it is a failure or an alarm.
 void ReportSite(const SiteAnswer& answer) {
   const ResponseOutputs& response = answer.outcome.response;
-  std::string line = answer.id + ": ";
-  if (response.failure) {
-    line += TextToUtf8(response.statusText);
-    if (!response.failureReason.empty()) {
-      line += " (" + TextToUtf8(VisibleText(response.failureReason, 300)) + ')';
-    }
-  } else if (response.httpStatus == 0) {
-    line += "no response headers";
-  } else if (response.httpStatus >= 400) {
-    line += TextToUtf8(VisibleText(response.statusText, 300));
-  } else if (answer.LayoutAlarm()) {
-    line += answer.refusal.empty() ? kLayoutWarningUtf8 : answer.refusal;
-  } else {
-    return;
+  switch (answer.Ending()) {
+    case SiteEnding::kRows:
+      return;
+    case SiteEnding::kCancelled:
+    case SiteEnding::kFailed:
+    case SiteEnding::kNoResponseHeaders:
+      PrintError(answer.id + ": " + FetchFailureText(response));
+      return;
+    case SiteEnding::kHttpError:
+      PrintError(answer.id + ": " + TextToUtf8(VisibleText(response.statusText, 300)));
+      return;
+    case SiteEnding::kLayoutAlarm:
+      PrintError(answer.id + ": " + (answer.refusal.empty() ? kLayoutWarningUtf8 : answer.refusal));
+      return;
   }
-  PrintError(line);
 }
 
 // Each site's outcome, as JSON: what it answered, or its failure.

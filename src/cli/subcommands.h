@@ -52,6 +52,10 @@ bool StdoutWritten();
 void WarnOfLayoutChange(const PageReading& reading, std::optional<int> httpStatus,
                         const SiteDefinition* site = nullptr);
 
+// What a failed web request (or one without response headers) says: the numbered
+// message and the client's reason in brackets, or "no response headers".
+std::string FetchFailureText(const ResponseOutputs& outputs);
+
 // Whether a web request failed, or gave no response headers at all. Says so in one line
 // on stderr: the numbered message and the client's reason.
 bool ReportFetchFailure(const ResponseOutputs& outputs);

@@ -9,6 +9,8 @@ namespace mlf {
 // The built-in site's id where a site is chosen by id (--site, site =, MILIANFANG_SITE);
 // no definition file may take it.
 inline constexpr const char* kBuiltInSiteId = "builtin";
+// And its name, as the site chooser and the all-sites outcomes show it (UTF-8).
+inline constexpr const char* kBuiltInSiteName = "内置站点";
 
 // The host searched when no setting names another: a placeholder, since the program
 // ships no site of its own.

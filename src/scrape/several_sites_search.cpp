@@ -72,14 +72,15 @@ class AnswerQueue {
 
 }  // namespace
 
-bool SiteAnswer::Answered() const {
-  return !outcome.response.failure && outcome.response.httpStatus != 0 &&
-         outcome.response.httpStatus < 400;
-}
-
-bool SiteAnswer::LayoutAlarm() const {
-  return Answered() &&
-         (!refusal.empty() || LayoutMayHaveChanged(outcome.reading, outcome.response.httpStatus));
+SiteEnding SiteAnswer::Ending() const {
+  const ResponseOutputs& response = outcome.response;
+  if (response.failure == WebFailure::kCancelled) return SiteEnding::kCancelled;
+  if (response.failure) return SiteEnding::kFailed;
+  if (response.httpStatus == 0) return SiteEnding::kNoResponseHeaders;
+  if (response.httpStatus >= 400) return SiteEnding::kHttpError;
+  if (!refusal.empty() || LayoutMayHaveChanged(outcome.reading, response.httpStatus))
+    return SiteEnding::kLayoutAlarm;
+  return SiteEnding::kRows;
 }
 
 std::vector<SiteAnswer> SearchSeveralSites(const std::vector<SiteToSearch>& sites,

@@ -29,6 +29,16 @@ struct SiteToSearch {
   const SiteDefinition* definition = nullptr;  // null: the built-in site
 };
 
+// How one site's search ended, in the order a caller tells them apart.
+enum class SiteEnding {
+  kCancelled,          // the watcher said stop
+  kFailed,             // a numbered failure (statusText, failureReason)
+  kNoResponseHeaders,  // the exchange completed without a readable response
+  kHttpError,          // a status of 400 or more
+  kLayoutAlarm,        // a page, not understood (or a pattern the engine refused)
+  kRows,               // a page read: its entries, maybe none
+};
+
 // What became of one site's search.
 struct SiteAnswer {
   std::string id;
@@ -38,11 +48,13 @@ struct SiteAnswer {
   std::vector<ResultRow> rows;  // as the page listed them, at most kMaxListedRows
   std::chrono::milliseconds elapsed{0};
 
-  bool Cancelled() const { return outcome.response.failure == WebFailure::kCancelled; }
+  SiteEnding Ending() const;
+  bool Cancelled() const { return Ending() == SiteEnding::kCancelled; }
   // The site answered with a page: no failure, a status below 400.
-  bool Answered() const;
-  // The page came but was not understood (a 2xx page, or a refused pattern).
-  bool LayoutAlarm() const;
+  bool Answered() const {
+    return Ending() == SiteEnding::kRows || Ending() == SiteEnding::kLayoutAlarm;
+  }
+  bool LayoutAlarm() const { return Ending() == SiteEnding::kLayoutAlarm; }
 };
 
 // Makes a fresh HTTP client for one site's request; called on the caller's thread.

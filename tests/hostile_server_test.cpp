@@ -102,9 +102,11 @@ TEST(HostileServer, BodyThatTricklesForever) {
     for (int i = 0; i < 400 && c.Send("y"); ++i) std::this_thread::sleep_for(50ms);
   });
   TimedExchange o = Get(server, 1);
-  EXPECT_EQ(o.out.statusText, G("713 读取数据失败!"));
-  EXPECT_LT(o.seconds, 13);  // ten receive time-outs for the body
-  EXPECT_GT(o.page.size(), 100u);
+  // The whole exchange has three time-outs, however the bytes trickle.
+  EXPECT_EQ(o.out.statusText, G("712 服务器未响应!"));
+  EXPECT_GE(o.seconds, 2.9);
+  EXPECT_LT(o.seconds, 5);
+  EXPECT_NE(o.out.failureReason.bytes().find("3"), std::string::npos);
   Report("body trickling a byte every 50 ms (time-out 1 s)", o, Status(o));
 }
 
@@ -226,10 +228,11 @@ TEST(HostilePage, OneHundredThousandEntries) {
   auto start = std::chrono::steady_clock::now();
   PatternMatcher matcher;
   int rows = MatchResultRows(matcher, o.page);
-  ResultRow last = ResultRowAt(matcher, rows);
   o.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  // Every entry is counted; the groups of those the list can show are kept.
   EXPECT_EQ(rows, 100000);
-  EXPECT_EQ(last.Name, "entry 100000"_t);
+  EXPECT_EQ(ResultRowAt(matcher, 10000).Name, "entry 10000"_t);
+  EXPECT_EQ(ResultRowAt(matcher, 10001).Name, Text{});
   Report("page with 100,000 entries (fetch and extraction)", o, std::to_string(rows) + " rows");
 }
 

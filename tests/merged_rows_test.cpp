@@ -24,6 +24,14 @@ TEST(InfoHashOf, HexOrBase32AnyCase) {
       {"magnet:?xt=urn:btih:1&dn=short", std::nullopt},
       {"magnet:?xt=urn:sha1:" + hex, std::nullopt},
       {"", std::nullopt},
+      // 32 characters, one of them outside base32.
+      {"magnet:?xt=urn:btih:GVRGZAUBHZMGNSNEOW2INFUANHBIGLP1", std::nullopt},
+      // Only an xt parameter counts, not its text inside another value.
+      {"magnet:?dn=xt=urn:btih:" + hex + "&xt=urn:btih:" + std::string(40, 'd'),
+       std::string(40, 'd')},
+      {"magnet:?dn=xt=urn:btih:" + hex, std::nullopt},
+      {"magnet:?tr=http://t/?xt=urn:btih:" + hex, std::nullopt},
+      {"magnet:?xt=urn:sha1:x&xt=urn:btih:" + hex, hex},
   };
   for (const auto& c : cases) EXPECT_EQ(InfoHashOf(B(c.link)), c.want) << c.link;
 }

@@ -41,6 +41,8 @@ Text ShortOutcome(const SiteAnswer& answer) {
       return Concat(said, answer.outcome.response.statusText);
     case SiteEnding::kNoResponseHeaders:
       return Concat(said, T("应答无法读取"));
+    case SiteEnding::kPageTooComplex:
+      return Concat(said, T(kPageTooComplexUtf8));
     case SiteEnding::kLayoutAlarm:
       return Concat(said, T("页面无法识别"));
     case SiteEnding::kRows:
@@ -64,6 +66,11 @@ Text OutcomeDetail(const SiteAnswer& answer, const SiteDefinition* site) {
       return T("服务器的应答无法读取");
     case SiteEnding::kHttpError:
       return response.statusText;
+    case SiteEnding::kPageTooComplex: {
+      Text said = T(kPageTooComplexUtf8);
+      if (site != nullptr) said = Concat(said, TextFromUtf8("（" + site->filePath + "）"));
+      return said;
+    }
     case SiteEnding::kLayoutAlarm: {
       Text alarm = TextFromUtf8(answer.refusal.empty() ? kLayoutWarningUtf8 : answer.refusal);
       if (site != nullptr) alarm = Concat(alarm, TextFromUtf8("（" + site->filePath + "）"));

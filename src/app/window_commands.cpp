@@ -94,6 +94,15 @@ WindowCommands::WindowCommands(MainWindow& window, AppState& state, HttpTranspor
   connect(&window, &MainWindow::closing, this, &WindowCommands::CancelSearch);
   transport_.SetTransferWatcher(
       [this](const TransferProgress& progress) { return WatchTransfer(progress); });
+  // A page read on this thread hears Escape and closing between two matches, as a
+  // request does while it waits.
+  MatchBudget budget;
+  budget.keptMatches = kMaxListedRows;
+  budget.keepGoing = [this] {
+    QCoreApplication::processEvents();
+    return !cancel_requested_;
+  };
+  state_.ResultMatcher->SetBudget(std::move(budget));
   // A settings file with lines the program cannot use says so once, at the start.
   std::string notice;
   if (!settings_.problems.empty()) {
@@ -197,6 +206,7 @@ SearchOutcome WindowCommands::RunChosenSearch(const Text& keyword, RowReader& ro
 
 WindowCommands::~WindowCommands() {
   transport_.SetTransferWatcher(nullptr);
+  if (state_.ResultMatcher) state_.ResultMatcher->SetBudget({});
 }
 
 void WindowCommands::SearchPage() {
@@ -215,7 +225,7 @@ void WindowCommands::SearchPage() {
 
   RowReader row_at = &ResultRowAt;
   SearchOutcome outcome = RunChosenSearch(keyword, row_at);
-  if (outcome.response.failure == WebFailure::kCancelled) {
+  if (outcome.Cancelled()) {
     last_search_cancelled_ = true;
     window_.SetStatusText(T("已取消搜索"));
     SetSearching(false);
@@ -306,6 +316,14 @@ void WindowCommands::ShowStatus(const ResponseOutputs& response, const PageReadi
   }
   if (response.httpStatus >= 400) {
     window_.SetStatusText(response.statusText);
+    return;
+  }
+  if (reading.stop == RunStop::kOutOfTime) {
+    Text said = Concat(T("第 "), ToText(state_.CurrentPage), T(" 页："), T(kPageTooComplexUtf8));
+    if (const SiteDefinition* site = ChosenSite()) {
+      said = Concat(said, TextFromUtf8("（" + site->name + "：" + site->filePath + "）"));
+    }
+    window_.SetStatusText(said);
     return;
   }
   if (LayoutMayHaveChanged(reading, response.httpStatus)) {

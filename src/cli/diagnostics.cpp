@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -39,6 +40,21 @@ void WarnOfLayoutChange(const PageReading& reading, std::optional<int> httpStatu
   if (!LayoutMayHaveChanged(reading, httpStatus)) return;
   PrintError(std::string(kLayoutWarningUtf8) +
              (site != nullptr ? "（" + site->name + "：" + site->filePath + "）" : ""));
+}
+
+bool ReportPageTooComplex(const PageReading& reading, const SiteDefinition* site) {
+  if (reading.stop != RunStop::kOutOfTime) return false;
+  PrintError(std::string(kPageTooComplexUtf8) +
+             (site != nullptr ? "（" + site->filePath + "）" : ""));
+  return true;
+}
+
+int ListedRows(const PageReading& reading) {
+  if (reading.rowCount > kMaxListedRows) {
+    PrintError(std::to_string(reading.rowCount) + " 条结果，列出前 " +
+               std::to_string(kMaxListedRows) + " 条");
+  }
+  return std::min(reading.rowCount, kMaxListedRows);
 }
 
 std::string FetchFailureText(const ResponseOutputs& outputs) {

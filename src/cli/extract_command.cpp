@@ -42,14 +42,15 @@ int RunExtract(const ExtractArgs& args, const SiteFolders& siteFolders) {
   } else {
     reading = ReadResultPage(page, matcher, true);
   }
+  if (ReportPageTooComplex(reading, site ? &*site : nullptr)) return kExitFailed;
   WarnOfLayoutChange(reading, std::nullopt, site ? &*site : nullptr);  // a saved page has no status
+  const int listed = ListedRows(reading);
   OutputBuffer out;
   if (args.json) {
-    WriteRowsJson(out, {{"totalPages", std::to_string(*reading.totalPages)}}, rows,
-                  reading.rowCount);
+    WriteRowsJson(out, {{"totalPages", std::to_string(*reading.totalPages)}}, rows, listed);
   } else {
     out << "totalPages: " << std::to_string(*reading.totalPages) << '\n';
-    WriteRowTable(out, rows, reading.rowCount);
+    WriteRowTable(out, rows, listed);
   }
   return kExitOk;
 }

@@ -1,6 +1,7 @@
 // milianfang-cli match [options] PATTERN FILE: one pattern run over a file, every match
 // with its groups (and their names, "(?<name>…)", as site definitions write them). For
 // finding the new entry pattern when the site changes its layout.
+#include <algorithm>
 #include <iostream>
 #include <optional>
 
@@ -44,9 +45,12 @@ int RunMatch(const MatchArgs& args) {
                                  .namedGroups = true});
   const int count = matcher.MatchCount();
   const int groups = matcher.SubmatchCount();
+  // Only the kept matches have texts; the rest are counted.
+  const int shown = static_cast<int>(
+      std::min<std::size_t>(static_cast<std::size_t>(count), matcher.Budget().keptMatches));
 
   nlohmann::ordered_json matches = nlohmann::ordered_json::array();
-  for (int i = 1; i <= count; ++i) {
+  for (int i = 1; i <= shown; ++i) {
     int position = 0;
     int* wanted = args.positions ? &position : nullptr;
     Text text = matcher.MatchText(i, wanted);
@@ -69,8 +73,11 @@ int RunMatch(const MatchArgs& args) {
         {{"created", created}, {"count", count}, {"groupCount", groups}, {"matches", matches}});
     return kExitOk;
   }
-  std::cout << (created ? "" : "pattern refused\n") << count << " match(es), " << groups
-            << " group(s)\n";
+  std::cout << (created ? ""
+                : matcher.Stopped() == RunStop::kOutOfTime
+                    ? "pattern gave up: the file is too complex for it\n"
+                    : "pattern refused\n")
+            << count << " match(es), " << groups << " group(s)\n";
   auto line = [&](const nlohmann::ordered_json& part, const std::string& label) {
     std::cout << label;
     if (part.contains("position")) std::cout << " @" << part["position"].get<int>();

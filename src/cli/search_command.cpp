@@ -73,7 +73,9 @@ int RunSearch(const SearchArgs& args, const SettingsSource& source) {
     outcome = RunSiteSearch({settings.search, keyword, args.page}, transport, matcher);
   }
   if (ReportFetchFailure(outcome.response)) return kExitFailed;
+  if (ReportPageTooComplex(outcome.reading, site)) return kExitFailed;
   const PageReading& reading = outcome.reading;
+  const int listed = ListedRows(reading);
   WarnOfLayoutChange(reading, outcome.response.httpStatus, site);
   OutputBuffer out;
   if (args.json) {
@@ -81,13 +83,13 @@ int RunSearch(const SearchArgs& args, const SettingsSource& source) {
                                        {"page", std::to_string(args.page)}};
     if (reading.totalPages) members.emplace_back("totalPages", std::to_string(*reading.totalPages));
     members.emplace_back("statusText", JsonString(TextToUtf8(outcome.response.statusText)));
-    WriteRowsJson(out, members, rows, reading.rowCount);
+    WriteRowsJson(out, members, rows, listed);
   } else {
     out << TextToUtf8(VisibleText(outcome.address)) << "  "
         << TextToUtf8(VisibleText(outcome.response.statusText, kMaxStatusBytes));
     if (reading.totalPages) out << "  totalPages: " << std::to_string(*reading.totalPages);
     out << '\n';
-    WriteRowTable(out, rows, reading.rowCount);
+    WriteRowTable(out, rows, listed);
   }
   return kExitOk;
 }

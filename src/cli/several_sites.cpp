@@ -66,6 +66,9 @@ void ReportSite(const SiteAnswer& answer) {
     case SiteEnding::kHttpError:
       PrintError(answer.id + ": " + TextToUtf8(VisibleText(response.statusText, 300)));
       return;
+    case SiteEnding::kPageTooComplex:
+      PrintError(answer.id + ": " + kPageTooComplexUtf8);
+      return;
     case SiteEnding::kLayoutAlarm:
       PrintError(answer.id + ": " + (answer.refusal.empty() ? kLayoutWarningUtf8 : answer.refusal));
       return;

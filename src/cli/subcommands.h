@@ -52,6 +52,13 @@ bool StdoutWritten();
 void WarnOfLayoutChange(const PageReading& reading, std::optional<int> httpStatus,
                         const SiteDefinition* site = nullptr);
 
+// Says on stderr when the page's patterns spent their time (a failed search).
+bool ReportPageTooComplex(const PageReading& reading, const SiteDefinition* site);
+
+// The rows a page's table or JSON lists: at most kMaxListedRows, as the window lists
+// them; says on stderr when the page held more.
+int ListedRows(const PageReading& reading);
+
 // What a failed web request (or one without response headers) says: the numbered
 // message and the client's reason in brackets, or "no response headers".
 std::string FetchFailureText(const ResponseOutputs& outputs);

@@ -18,6 +18,7 @@ bool PatternMatcher::Create(const Text& pattern, const Text& subject,
 
   engine_.reset();
   matches_.reset();
+  stopped_ = RunStop::kNone;
   subject_text_.reset();
   pattern_ = options.quotePlaceholders.value_or(false)
                  ? ReplaceText(pattern, QuotePlaceholder(), "\""_t, CaseSensitivity::kSensitive)
@@ -30,7 +31,14 @@ bool PatternMatcher::Create(const Text& pattern, const Text& subject,
   engine_ =
       RegexEngine::Compile(*translated, {.ignoreCase = ignore_case_, .multiline = multi_line});
   if (!engine_) return false;
-  matches_ = engine_->FindAll(subject_, global_);
+  matches_ = engine_->FindAll(subject_, global_,
+                              {.keptMatches = budget_.keptMatches,
+                               .deadline = std::chrono::steady_clock::now() + budget_.time,
+                               .keepGoing = budget_.keepGoing});
+  if (matches_ && matches_->stop != RunStop::kNone) {
+    stopped_ = matches_->stop;
+    matches_.reset();
+  }
   return matches_.has_value();
 }
 
@@ -74,7 +82,7 @@ Text PatternMatcher::SubmatchText(int matchIndex, int groupIndex, int* position)
 Text PatternMatcher::GroupText(int matchIndex, int groupIndex, int* position) const {
   const MatchList* list = ValidMatches();
   bool valid = list != nullptr && matchIndex >= 1 &&
-               static_cast<std::size_t>(matchIndex) <= list->Count() && groupIndex >= 0 &&
+               static_cast<std::size_t>(matchIndex) <= list->KeptCount() && groupIndex >= 0 &&
                groupIndex <= list->GroupCount();
   Text result;
   std::int32_t first_index = 0;

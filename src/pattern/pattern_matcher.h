@@ -3,6 +3,8 @@
 // or a question out of range gives false, 0 or the empty text.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +27,14 @@ struct PatternOptions {
   bool namedGroups = false;
 };
 
+// What one Create may cost: a time for the whole run over the subject, the matches whose
+// groups are kept (the rest are counted), and the caller's word between two matches.
+struct MatchBudget {
+  std::chrono::milliseconds time = std::chrono::seconds(10);
+  std::size_t keptMatches = 10'000;
+  std::function<bool()> keepGoing = nullptr;  // false: stop, the run is cancelled
+};
+
 class PatternMatcher {
  public:
   PatternMatcher();
@@ -36,11 +46,19 @@ class PatternMatcher {
   // empty one; false when the pattern is refused.
   bool Create(const Text& pattern, const Text& subject, const PatternOptions& options = {});
 
+  // Holds for every later Create; a matcher starts with the default budget.
+  void SetBudget(MatchBudget budget) { budget_ = std::move(budget); }
+  const MatchBudget& Budget() const { return budget_; }
+  // Why the last Create gave up before the end of its subject: its time was spent, or
+  // keepGoing said stop. Such a Create gives false and no matches.
+  RunStop Stopped() const { return stopped_; }
+
   // The pattern of the last Create after placeholder substitution, whether or not the
   // engine took it; empty before any Create.
   Text PatternText() const;
   // The last subject with every match (or the first, without global) replaced.
   Text Replace(const Text& replacement) const;
+  // Every match of the last run; only the first `keptMatches` have their texts.
   int MatchCount() const;
   // Text of match `matchIndex`; `position`, when given, receives its 0-based byte offset
   // in the subject (-2 when not found there).
@@ -67,6 +85,8 @@ class PatternMatcher {
   Text pattern_;
   bool ignore_case_ = false;
   bool global_ = true;
+  MatchBudget budget_;
+  RunStop stopped_ = RunStop::kNone;
   mutable std::optional<Text> subject_text_;  // the subject in GBK, made when first needed
 };
 

@@ -14,6 +14,9 @@ constexpr uint32_t kDepthLimit = 1'000'000;
 constexpr uint32_t kHeapLimitKiB = 256 * 1024;
 constexpr std::size_t kJitStackStart = 32 * 1024;
 constexpr std::size_t kJitStackMax = 16 * 1024 * 1024;
+// How often a run asks its caller whether to go on: often enough that a stop is heard at
+// once, seldom enough that asking costs nothing.
+constexpr auto kAskEvery = std::chrono::milliseconds(5);
 
 struct JitStack {
   pcre2_jit_stack* stack = pcre2_jit_stack_create(kJitStackStart, kJitStackMax, nullptr);
@@ -102,12 +105,28 @@ int RegexEngine::GroupNumber(std::u16string_view name) const {
   return number > 0 ? number : -1;
 }
 
-std::optional<MatchList> RegexEngine::FindAll(std::u16string_view subject, bool global) const {
-  MatchList list(handles_->groups);
+std::optional<MatchList> RegexEngine::FindAll(std::u16string_view subject, bool global,
+                                              const RunLimits& limits) const {
+  using Clock = std::chrono::steady_clock;
+  MatchList list(handles_->groups, limits.keptMatches);
   const std::size_t pairs = static_cast<std::size_t>(handles_->groups) + 1;
   std::vector<std::int32_t> spans(2 * pairs);
+  Clock::time_point asked_at = Clock::now();
   std::size_t start = 0;
   while (start <= subject.size()) {
+    // Between two searches: the run's own time, and the caller's word now and then.
+    const Clock::time_point now = Clock::now();
+    if (now >= limits.deadline) {
+      list.stop = RunStop::kOutOfTime;
+      break;
+    }
+    if (limits.keepGoing && now - asked_at >= kAskEvery) {
+      asked_at = now;
+      if (!limits.keepGoing()) {
+        list.stop = RunStop::kCancelled;
+        break;
+      }
+    }
     // The whole subject each time, so that ^, \b and lookbehinds see the text before start.
     int rc = pcre2_match(handles_->code, Units(subject), subject.size(), start, 0, handles_->data,
                          handles_->context);

@@ -2,8 +2,11 @@
 // engine's own syntax (see pattern_dialect.h) and runs it over UTF-16 subjects.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,20 +15,44 @@
 
 namespace mlf {
 
+// Why a run ended before the end of its subject.
+enum class RunStop {
+  kNone,
+  kOutOfTime,  // the run's time was spent: a page too complex for its pattern
+  kCancelled,  // the caller's keepGoing said stop
+};
+
+// What one run (every match of a subject) may cost, beyond the engine's limits on each
+// search in it: the spans kept (the rest are only counted) and the time of the whole run.
+struct RunLimits {
+  std::size_t keptMatches = std::numeric_limits<std::size_t>::max();
+  std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+  // Asked between two matches, every few milliseconds at most; false ends the run.
+  std::function<bool()> keepGoing = nullptr;
+};
+
 // Every match of one run, in subject order, with the spans of its groups. Offsets are
-// UTF-16 code units; an unset group has the span (-1, -1).
+// UTF-16 code units; an unset group has the span (-1, -1). Only the first `kept` matches
+// keep their spans; every match is counted.
 class MatchList {
  public:
-  explicit MatchList(int groupCount) : groups_(groupCount) {}
+  explicit MatchList(int groupCount, std::size_t kept = std::numeric_limits<std::size_t>::max())
+      : groups_(groupCount), kept_(kept) {}
 
-  std::size_t Count() const { return spans_.size() / Stride(); }
+  std::size_t Count() const { return count_; }
+  // The matches whose spans were kept: the first min(Count(), kept).
+  std::size_t KeptCount() const { return spans_.size() / Stride(); }
   int GroupCount() const { return groups_; }
-  // group 0 is the whole match.
+  // group 0 is the whole match; `match` below KeptCount().
   std::int32_t Begin(std::size_t match, int group) const { return spans_[At(match, group)]; }
   std::int32_t End(std::size_t match, int group) const { return spans_[At(match, group) + 1]; }
   bool IsSet(std::size_t match, int group) const { return Begin(match, group) >= 0; }
 
-  void Append(const std::int32_t* spans) { spans_.insert(spans_.end(), spans, spans + Stride()); }
+  void Append(const std::int32_t* spans) {
+    if (count_++ < kept_) spans_.insert(spans_.end(), spans, spans + Stride());
+  }
+
+  RunStop stop = RunStop::kNone;
 
  private:
   std::size_t Stride() const { return 2 * (static_cast<std::size_t>(groups_) + 1); }
@@ -34,6 +61,8 @@ class MatchList {
   }
 
   int groups_;
+  std::size_t kept_;
+  std::size_t count_ = 0;
   std::vector<std::int32_t> spans_;
 };
 
@@ -58,8 +87,11 @@ class RegexEngine {
 
   // The first match, or every match when `global` (after an empty match the next search
   // starts one code unit further on). Empty when a search ran past the engine's limits:
-  // a run that would take too long counts as a refused pattern, never as a hang.
-  std::optional<MatchList> FindAll(std::u16string_view subject, bool global) const;
+  // a search that would take too long counts as a refused pattern, never as a hang. A run
+  // that reaches `limits`' deadline or is told to stop gives the matches so far, with
+  // `stop` saying why.
+  std::optional<MatchList> FindAll(std::u16string_view subject, bool global,
+                                   const RunLimits& limits = {}) const;
 
  private:
   struct Handles;

@@ -59,7 +59,7 @@ std::u16string ReplaceMatches(std::u16string_view subject, const MatchList& matc
   std::u16string out;
   out.reserve(subject.size());
   std::size_t copied = 0;
-  for (std::size_t m = 0; m < matches.Count(); ++m) {
+  for (std::size_t m = 0; m < matches.KeptCount(); ++m) {
     std::size_t begin = matches.Begin(m, 0), end = matches.End(m, 0);
     out.append(subject.substr(copied, begin - copied));
     Expand(out, subject, matches, m, replacement);

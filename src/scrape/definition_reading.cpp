@@ -1,6 +1,7 @@
 #include "scrape/definition_reading.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "scrape/builtin_site.h"
@@ -27,6 +28,10 @@ std::string ReplaceAll(std::string text, std::string_view placeholder, std::stri
 PatternOptions OptionsOf(const SiteDefinition& site) {
   return {.caseSensitive = site.caseSensitive, .multiline = site.multiline, .namedGroups = true};
 }
+
+// How far after '&' a reference's ';' may be: a name of up to nine units ("#x10FFFF" and
+// the named ones fit) and the ';'.
+constexpr std::size_t kLongestReference = 10;
 
 // The code point a reference names ("amp", "#26085", "#x65E5"), or 0.
 char32_t ReferencedCharacter(std::u16string_view name) {
@@ -104,12 +109,14 @@ Text AsAPersonReadsIt(const Text& text) {
   out.reserve(units.size());
   for (std::size_t i = 0; i < units.size(); ++i) {
     if (units[i] == u'&') {
-      std::size_t semicolon = units.find(u';', i + 1);
-      if (semicolon != std::u16string::npos && semicolon - i <= 10) {
-        if (char32_t c =
-                ReferencedCharacter(std::u16string_view(units).substr(i + 1, semicolon - i - 1))) {
+      // A reference is short: only the next few units are looked at, so a cell of a
+      // million '&' costs a million short looks, not a million searches to its end.
+      const std::u16string_view near = std::u16string_view(units).substr(i + 1, kLongestReference);
+      const std::size_t length = near.find(u';');
+      if (length != std::u16string_view::npos) {
+        if (char32_t c = ReferencedCharacter(near.substr(0, length))) {
           AppendCodePoint(out, c);
-          i = semicolon;
+          i += length + 1;
           continue;
         }
       }
@@ -126,6 +133,19 @@ DefinitionReading ReadDefinitionPage(const SiteDefinition& site, const Text& pag
                                      PatternMatcher& matcher, bool withPageCount) {
   DefinitionReading result;
   PageReading& reading = result.reading;
+  // One budget for the page: the patterns after the first get what the first left.
+  const auto started = std::chrono::steady_clock::now();
+  auto budget_left = [&] {
+    MatchBudget left = matcher.Budget();
+    left.time -= std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - started);
+    left.time = std::max(left.time, std::chrono::milliseconds(0));
+    return left;
+  };
+  auto stopped = [&](const PatternMatcher& run) {
+    if (run.Stopped() != RunStop::kNone) reading.stop = run.Stopped();
+    return reading.stop != RunStop::kNone;
+  };
   // The count where the site puts it; a site that says nothing of its pages has one.
   bool count_found = false;
   double claim = 1;
@@ -135,9 +155,12 @@ DefinitionReading ReadDefinitionPage(const SiteDefinition& site, const Text& pag
     claim = ExtractPageClaim(pageText, marker);
   } else if (!site.pageCountPattern.empty()) {
     PatternMatcher pages;
-    if (!pages.Create(TextFromUtf8(site.pageCountPattern), pageText, OptionsOf(site))) {
+    pages.SetBudget(budget_left());
+    if (!pages.Create(TextFromUtf8(site.pageCountPattern), pageText, OptionsOf(site)) &&
+        !stopped(pages)) {
       result.refusal = "page_count_pattern: refused by the pattern engine";
     }
+    if (reading.stop != RunStop::kNone) return result;
     count_found = pages.MatchCount() > 0;
     claim = count_found ? ToNumber(pages.SubmatchText(1, pages.GroupNumber("pages"))) : 0;
   }
@@ -149,16 +172,24 @@ DefinitionReading ReadDefinitionPage(const SiteDefinition& site, const Text& pag
             ? ToInteger(std::min(claim, static_cast<double>(kMaxPageListEntries)))
             : 0;
   }
-  if (!matcher.Create(TextFromUtf8(site.entryPattern), pageText, OptionsOf(site))) {
+  const MatchBudget whole = matcher.Budget();
+  matcher.SetBudget(budget_left());
+  const bool created = matcher.Create(TextFromUtf8(site.entryPattern), pageText, OptionsOf(site));
+  matcher.SetBudget(whole);
+  if (!created && !stopped(matcher)) {
     result.refusal = "entry_pattern: refused by the pattern engine";
   }
+  if (reading.stop != RunStop::kNone) return result;
   reading.rowCount = matcher.MatchCount();
   bool empty_result = false;
   if (!site.noResultsPattern.empty() && reading.rowCount == 0) {
     PatternMatcher none;
-    if (!none.Create(TextFromUtf8(site.noResultsPattern), pageText, OptionsOf(site))) {
+    none.SetBudget(budget_left());
+    if (!none.Create(TextFromUtf8(site.noResultsPattern), pageText, OptionsOf(site)) &&
+        !stopped(none)) {
       result.refusal = "no_results_pattern: refused by the pattern engine";
     }
+    if (reading.stop != RunStop::kNone) return result;
     empty_result = none.MatchCount() > 0;
   }
   // With a no-results pattern, a page count alone does not prove the page was read.
@@ -181,7 +212,7 @@ DefinitionSearchOutcome RunDefinitionSearch(const SiteDefinition& site,
   options.proxyPassword = settings.proxyPassword;
   options.timeoutSeconds = settings.timeoutSeconds;
   outcome.pageText = WebRequest(options, outcome.response, transport);
-  if (outcome.response.failure == WebFailure::kCancelled) return result;
+  if (outcome.Cancelled()) return result;
   if (!outcome.response.failure && !IsGbk(site.encoding)) {
     // Read again in the site's charset, unless the page or the response names another.
     const Text header = CharsetFromContentType(outcome.response.rawHeaders);

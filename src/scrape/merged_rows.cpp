@@ -42,16 +42,30 @@ std::optional<std::string> Base32ToHex(std::string_view text) {
 }  // namespace
 
 std::optional<std::string> InfoHashOf(const Text& magnetLink) {
-  const std::string lower = AsciiLower(magnetLink.view());
-  const std::string_view prefix = "xt=urn:btih:";
-  std::size_t at = lower.find(prefix);
-  if (at == std::string::npos) return std::nullopt;
-  std::string_view value = std::string_view(magnetLink.view()).substr(at + prefix.size());
-  value = value.substr(0, value.find('&'));
-  if (value.size() == 40 && std::all_of(value.begin(), value.end(), IsHexDigit)) {
-    return AsciiLower(value);
+  // Only an "xt" parameter of the query counts: text such as "dn=xt=urn:btih:…" inside
+  // another parameter's value is not the infohash.
+  std::string_view link = magnetLink.view();
+  const std::size_t query = link.find('?');
+  if (query == std::string_view::npos) return std::nullopt;
+  std::string_view rest = link.substr(query + 1);
+  const std::string_view prefix = "urn:btih:";
+  while (!rest.empty()) {
+    const std::string_view parameter = rest.substr(0, rest.find('&'));
+    rest.remove_prefix(std::min(parameter.size() + 1, rest.size()));
+    const std::size_t equals = parameter.find('=');
+    if (equals == std::string_view::npos || AsciiLower(parameter.substr(0, equals)) != "xt")
+      continue;
+    const std::string_view value = parameter.substr(equals + 1);
+    if (value.size() < prefix.size() || AsciiLower(value.substr(0, prefix.size())) != prefix)
+      continue;
+    const std::string_view hash = value.substr(prefix.size());
+    if (hash.size() == 40 && std::all_of(hash.begin(), hash.end(), IsHexDigit)) {
+      return AsciiLower(hash);
+    }
+    if (hash.size() == 32) {
+      if (std::optional<std::string> hex = Base32ToHex(hash)) return hex;
+    }
   }
-  if (value.size() == 32) return Base32ToHex(value);
   return std::nullopt;
 }
 

@@ -5,9 +5,13 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <stop_token>
+#include <system_error>
 #include <thread>
 
 #include "scrape/definition_reading.h"
+#include "text/code_page.h"
+#include "web/web_failure.h"
 
 namespace mlf {
 
@@ -16,12 +20,14 @@ namespace {
 // How long the caller's thread waits for an answer before it asks its watcher again.
 constexpr auto kWatchInterval = std::chrono::milliseconds(20);
 
-// One site's whole search, on its own thread: the request, the page read, its rows.
+// One site's whole search, on a worker thread: the request, the page read, its rows.
 SiteAnswer SearchOneSite(const SiteToSearch& site, const SearchSettings& settings,
-                         const Text& keyword, int page, HttpTransport& transport) {
+                         const Text& keyword, int page, HttpTransport& transport,
+                         MatchBudget budget) {
   const auto start = std::chrono::steady_clock::now();
   SiteAnswer answer{site.id, site.name, {}, {}, {}, {}};
   PatternMatcher matcher;
+  matcher.SetBudget(std::move(budget));
   ResultRow (*row_at)(const PatternMatcher&, int) = &ResultRowAt;
   if (site.definition == nullptr) {
     answer.outcome = RunSiteSearch({settings, keyword, page}, transport, matcher);
@@ -34,7 +40,7 @@ SiteAnswer SearchOneSite(const SiteToSearch& site, const SearchSettings& setting
     row_at = &DefinitionRowAt;
   }
   answer.outcome.pageText = Text{};
-  if (!answer.Cancelled()) {
+  if (answer.Ending() == SiteEnding::kRows || answer.Ending() == SiteEnding::kLayoutAlarm) {
     const int listed = std::min(answer.outcome.reading.rowCount, kMaxListedRows);
     answer.rows.reserve(static_cast<std::size_t>(std::max(listed, 0)));
     for (int i = 1; i <= listed; ++i) answer.rows.push_back(row_at(matcher, i));
@@ -44,7 +50,17 @@ SiteAnswer SearchOneSite(const SiteToSearch& site, const SearchSettings& setting
   return answer;
 }
 
-// The answers the sites' threads hand to the caller's thread.
+// A site that was never searched: stopped while it waited its turn, or no thread could
+// be started for it.
+SiteAnswer Unsearched(const SiteToSearch& site, WebFailure failure, std::u16string reason) {
+  SiteAnswer answer{site.id, site.name, {}, {}, {}, {}};
+  answer.outcome.response.failure = failure;
+  answer.outcome.response.statusText = WebFailureMessage(failure);
+  answer.outcome.response.failureReason = FromUtf16(reason);
+  return answer;
+}
+
+// The answers the workers hand to the caller's thread.
 class AnswerQueue {
  public:
   void Push(SiteAnswer answer) {
@@ -70,42 +86,102 @@ class AnswerQueue {
   std::deque<SiteAnswer> answers_;
 };
 
-}  // namespace
+// The workers of one search and their stop: each takes the next site not yet taken until
+// none is left. Whatever ends their owner's life ends every request still running (each
+// transfer watcher and page reading answers the one stop) and joins them.
+class SiteWorkers {
+ public:
+  SiteWorkers(const std::vector<SiteToSearch>& sites, const SearchSettings& settings,
+              const Text& keyword, int page, const TransportMaker& makeTransport,
+              const SeveralSitesLimits& limits, AnswerQueue& queue)
+      : sites_(sites),
+        settings_(settings),
+        keyword_(keyword),
+        page_(page),
+        limits_(limits),
+        queue_(queue) {
+    const std::shared_ptr<BodyBudget> budget = std::make_shared<BodyBudget>(limits.bodyBytes);
+    const std::stop_token stop = stop_.get_token();
+    for (std::size_t i = 0; i < sites.size(); ++i) {
+      HttpTransport& transport = *transports_.emplace_back(makeTransport());
+      transport.SetTransferWatcher(
+          [stop](const TransferProgress&) { return !stop.stop_requested(); });
+      transport.SetBodyBudget(budget);
+    }
+    const std::size_t wanted = std::min(std::max<std::size_t>(limits.sitesAtOnce, 1), sites.size());
+    std::string why;
+    for (std::size_t w = 0; w < wanted; ++w) {
+      try {
+        workers_.emplace_back([this] { Work(); });
+      } catch (const std::system_error& error) {
+        why = error.what();
+        break;  // the workers that started search every site between them
+      }
+    }
+    if (workers_.empty() && !sites.empty()) {
+      for (const SiteToSearch& site : sites) {
+        queue_.Push(
+            Unsearched(site, WebFailure::kSendFailed, u"无法启动搜索线程：" + Utf8ToUtf16(why)));
+      }
+    }
+  }
 
-SiteEnding SiteAnswer::Ending() const {
-  const ResponseOutputs& response = outcome.response;
-  if (response.failure == WebFailure::kCancelled) return SiteEnding::kCancelled;
-  if (response.failure) return SiteEnding::kFailed;
-  if (response.httpStatus == 0) return SiteEnding::kNoResponseHeaders;
-  if (response.httpStatus >= 400) return SiteEnding::kHttpError;
-  if (!refusal.empty() || LayoutMayHaveChanged(outcome.reading, response.httpStatus))
-    return SiteEnding::kLayoutAlarm;
-  return SiteEnding::kRows;
-}
+  ~SiteWorkers() {
+    Stop();
+    workers_.clear();  // joins
+  }
+
+  void Stop() { stop_.request_stop(); }
+
+ private:
+  void Work() {
+    const std::stop_token stop = stop_.get_token();
+    for (std::size_t i = next_++; i < sites_.size(); i = next_++) {
+      if (stop.stop_requested()) {
+        queue_.Push(Unsearched(sites_[i], WebFailure::kCancelled, u"已取消"));
+        continue;
+      }
+      MatchBudget budget = limits_.pageBudget;
+      budget.keptMatches = kMaxListedRows;
+      budget.keepGoing = [stop] { return !stop.stop_requested(); };
+      queue_.Push(
+          SearchOneSite(sites_[i], settings_, keyword_, page_, *transports_[i], std::move(budget)));
+    }
+  }
+
+  const std::vector<SiteToSearch>& sites_;
+  const SearchSettings& settings_;
+  const Text& keyword_;
+  const int page_;
+  const SeveralSitesLimits& limits_;
+  AnswerQueue& queue_;
+  std::stop_source stop_;
+  std::atomic<std::size_t> next_{0};
+  std::vector<std::unique_ptr<HttpTransport>> transports_;
+  std::vector<std::jthread> workers_;  // last: joined before anything they use is gone
+};
+
+}  // namespace
 
 std::vector<SiteAnswer> SearchSeveralSites(const std::vector<SiteToSearch>& sites,
                                            const SearchSettings& settings, const Text& keyword,
                                            int page, const TransportMaker& makeTransport,
                                            const SiteAnswered& answered,
-                                           const SitesWatcher& watcher) {
-  std::atomic<bool> cancelled{false};
+                                           const SitesWatcher& watcher,
+                                           const SeveralSitesLimits& limits) {
   AnswerQueue queue;
-  std::vector<std::unique_ptr<HttpTransport>> transports;
-  std::vector<std::jthread> threads;
-  for (const SiteToSearch& site : sites) {
-    HttpTransport& transport = *transports.emplace_back(makeTransport());
-    transport.SetTransferWatcher([&cancelled](const TransferProgress&) { return !cancelled; });
-    threads.emplace_back([&, &site = site, &transport = transport] {
-      queue.Push(SearchOneSite(site, settings, keyword, page, transport));
-    });
-  }
+  SiteWorkers workers(sites, settings, keyword, page, makeTransport, limits, queue);
+  bool stopped = false;
   std::vector<SiteAnswer> answers;
   while (answers.size() < sites.size()) {
     for (SiteAnswer& answer : queue.Take(kWatchInterval)) {
       answers.push_back(std::move(answer));
       if (answered) answered(answers.back());
     }
-    if (answers.size() < sites.size() && watcher && !cancelled && !watcher()) cancelled = true;
+    if (answers.size() < sites.size() && watcher && !stopped && !watcher()) {
+      stopped = true;
+      workers.Stop();
+    }
   }
   return answers;
 }

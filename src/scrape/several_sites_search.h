@@ -29,16 +29,6 @@ struct SiteToSearch {
   const SiteDefinition* definition = nullptr;  // null: the built-in site
 };
 
-// How one site's search ended, in the order a caller tells them apart.
-enum class SiteEnding {
-  kCancelled,          // the watcher said stop
-  kFailed,             // a numbered failure (statusText, failureReason)
-  kNoResponseHeaders,  // the exchange completed without a readable response
-  kHttpError,          // a status of 400 or more
-  kLayoutAlarm,        // a page, not understood (or a pattern the engine refused)
-  kRows,               // a page read: its entries, maybe none
-};
-
 // What became of one site's search.
 struct SiteAnswer {
   std::string id;
@@ -48,7 +38,7 @@ struct SiteAnswer {
   std::vector<ResultRow> rows;  // as the page listed them, at most kMaxListedRows
   std::chrono::milliseconds elapsed{0};
 
-  SiteEnding Ending() const;
+  SiteEnding Ending() const { return EndingOf(outcome, !refusal.empty()); }
   bool Cancelled() const { return Ending() == SiteEnding::kCancelled; }
   // The site answered with a page: no failure, a status below 400.
   bool Answered() const {
@@ -68,12 +58,29 @@ using SiteAnswered = std::function<void(SiteAnswer&)>;
 // tens of milliseconds).
 using SitesWatcher = std::function<bool()>;
 
+// At most this many sites are searched at the same time; the rest wait their turn. Each
+// search holds a thread and a connection or two, so a folder of 500 definitions must not
+// become 500 threads and 1,500 sockets.
+inline constexpr std::size_t kSitesAtOnce = 8;
+// The bodies of every site of one search together: what one site may send alone.
+inline constexpr std::size_t kBodyBytesOfAllSites = 256u << 20;
+
+// What one search of several sites may cost.
+struct SeveralSitesLimits {
+  std::size_t sitesAtOnce = kSitesAtOnce;
+  std::size_t bodyBytes = kBodyBytesOfAllSites;
+  MatchBudget pageBudget = {};  // each site's page (keptMatches and keepGoing are set here)
+};
+
 // Searches `keyword` on page `page` of every site in `sites`. Page 1 reads each site's
-// page count. Gives every site's answer, in the order they ended.
+// page count. Gives every site's answer, in the order they ended. However it is left
+// (an answer callback that throws included), every request still running is ended and
+// every thread joined before it returns.
 std::vector<SiteAnswer> SearchSeveralSites(const std::vector<SiteToSearch>& sites,
                                            const SearchSettings& settings, const Text& keyword,
                                            int page, const TransportMaker& makeTransport,
                                            const SiteAnswered& answered,
-                                           const SitesWatcher& watcher);
+                                           const SitesWatcher& watcher,
+                                           const SeveralSitesLimits& limits = {});
 
 }  // namespace mlf

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "scrape/result_extraction.h"
 #include "scrape/builtin_site.h"
+#include "scrape/result_extraction.h"
 #include "text/text_numbers.h"
 #include "text/text_search.h"
 #include "web/web_request.h"
@@ -23,6 +23,7 @@ PageReading ReadResultPage(const Text& pageText, PatternMatcher& matcher, bool w
             : 0;
   }
   reading.rowCount = MatchResultRows(matcher, pageText);
+  reading.stop = matcher.Stopped();
   reading.understood = pageText.empty() || reading.rowCount > 0 ||
                        FindText(pageText, PageCountMarker(), 1, CaseSensitivity::kSensitive) != -1;
   return reading;
@@ -30,6 +31,18 @@ PageReading ReadResultPage(const Text& pageText, PatternMatcher& matcher, bool w
 
 bool LayoutMayHaveChanged(const PageReading& reading, std::optional<int> httpStatus) {
   return !reading.understood && (!httpStatus || (*httpStatus >= 200 && *httpStatus < 300));
+}
+
+SiteEnding EndingOf(const SearchOutcome& outcome, bool patternRefused) {
+  const ResponseOutputs& response = outcome.response;
+  if (outcome.Cancelled()) return SiteEnding::kCancelled;
+  if (response.failure) return SiteEnding::kFailed;
+  if (response.httpStatus == 0) return SiteEnding::kNoResponseHeaders;
+  if (response.httpStatus >= 400) return SiteEnding::kHttpError;
+  if (outcome.reading.stop == RunStop::kOutOfTime) return SiteEnding::kPageTooComplex;
+  if (patternRefused || LayoutMayHaveChanged(outcome.reading, response.httpStatus))
+    return SiteEnding::kLayoutAlarm;
+  return SiteEnding::kRows;
 }
 
 SearchOutcome RunSiteSearch(const SiteSearch& search, HttpTransport& transport,
@@ -47,7 +60,7 @@ SearchOutcome RunSiteSearch(const SiteSearch& search, HttpTransport& transport,
   // while it is matched.
   ByteSet().swap(outcome.response.body);
   // A cancelled search read nothing: the matcher keeps the rows it had.
-  if (outcome.response.failure == WebFailure::kCancelled) return outcome;
+  if (outcome.Cancelled()) return outcome;
   outcome.reading = ReadResultPage(outcome.pageText, matcher, search.page == 1);
   return outcome;
 }

@@ -47,7 +47,13 @@ struct PageReading {
   // False for a page that holds text but neither an entry nor a page count: not a page
   // of results as the program knows them, so the site's layout may have changed.
   bool understood = true;
+  // The page's patterns gave up before the end: their time was spent (a page too complex
+  // for its pattern, which fails the site's search) or the search was cancelled.
+  RunStop stop = RunStop::kNone;
 };
+
+// Said when a page's patterns spent their time, in UTF-8.
+inline constexpr const char* kPageTooComplexUtf8 = "页面过于复杂";
 
 // Said when a page was not understood, in UTF-8.
 inline constexpr const char* kLayoutWarningUtf8 = "页面无法识别，网站的页面布局可能已改变";
@@ -65,11 +71,30 @@ struct SearchOutcome {
                              // no body (the page text is what a search reads)
   Text pageText;             // empty when the fetch failed
   PageReading reading;       // the page count on page 1 only
+
+  // Cancelled while the request was under way or while the page was read.
+  bool Cancelled() const {
+    return response.failure == WebFailure::kCancelled || reading.stop == RunStop::kCancelled;
+  }
 };
 
-// Fetches the page through `transport` and reads it into `matcher`. A failed fetch
-// reads the empty page: no rows, and on page 1 a page count of 0. A cancelled one reads
-// nothing, and leaves the matcher as it was.
+// How one site's search ended, in the order a caller tells them apart.
+enum class SiteEnding {
+  kCancelled,          // the watcher said stop, while the request ran or the page was read
+  kFailed,             // a numbered failure (statusText, failureReason)
+  kNoResponseHeaders,  // the exchange completed without a readable response
+  kHttpError,          // a status of 400 or more
+  kPageTooComplex,     // the page's patterns spent their time (kPageTooComplexUtf8)
+  kLayoutAlarm,        // a page, not understood (or a pattern the engine refused)
+  kRows,               // a page read: its entries, maybe none
+};
+
+// How a search ended; `patternRefused`: a pattern of the site's the engine refused.
+SiteEnding EndingOf(const SearchOutcome& outcome, bool patternRefused);
+
+// Fetches the page through `transport` and reads it into `matcher`, within the matcher's
+// budget. A failed fetch reads the empty page: no rows, and on page 1 a page count of 0.
+// A cancelled request reads nothing, and leaves the matcher as it was.
 SearchOutcome RunSiteSearch(const SiteSearch& search, HttpTransport& transport,
                             PatternMatcher& matcher);
 

@@ -10,9 +10,6 @@ namespace {
 // A body larger than this is no page the program can use; reading stops there, with
 // the bytes so far kept, rather than letting a server fill the memory.
 constexpr std::size_t kMaxBodyBytes = 256u << 20;
-// However slowly it trickles in, the body must be complete within this many receive
-// time-outs after the headers.
-constexpr int kBodyTimeouts = 10;
 
 CurlLeg& LegOf(void* user) {
   return *static_cast<CurlLeg*>(user);
@@ -68,7 +65,6 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   AddHeaderLine(leg.headerBlock, line);  // an interim 1xx block gives way to the next one
   if (line.empty() && (leg.status < 100 || leg.status >= 200)) {
     leg.headersDone = true;
-    leg.headersAt = Clock::now();
   }
   return size * count;
 }
@@ -81,6 +77,10 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
     leg.tooLarge = true;
     return 0;  // ends the transfer as a failed read
   }
+  if (leg.bodyBudget != nullptr && !leg.bodyBudget->Take(size * count)) {
+    leg.overBudget = true;
+    return 0;
+  }
   leg.chunks.emplace_back(data, size * count);
   return size * count;
 }
@@ -88,16 +88,19 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
 // The send and receive time-outs: no byte in either direction for that long. (A transfer
 // speed limit would miss a stall that follows a burst.) And deadlines that a server
 // trickling a byte at a time cannot stretch: the headers within one receive time-out
-// of the request, the body within ten.
+// of the request, and the whole exchange, every leg, within the request's deadline.
 int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   CurlLeg& leg = LegOf(user);
-  if (!leg.requestStarted) return 0;  // resolving and connecting have a budget of their own
   auto now = Clock::now();
+  if (now >= leg.deadline) {
+    leg.pastDeadline = true;
+    return 1;
+  }
+  if (!leg.requestStarted) return 0;  // resolving and connecting have a budget of their own
   const auto receive = std::chrono::milliseconds(leg.receiveMs);
   long idle_limit_ms = leg.requestSent ? leg.receiveMs : leg.sendMs;
   leg.timedOut = now - leg.lastActivity > std::chrono::milliseconds(idle_limit_ms) ||
-                 (leg.requestSent && !leg.headersDone && now - leg.sentAt > receive) ||
-                 (leg.headersDone && now - leg.headersAt > kBodyTimeouts * receive);
+                 (leg.requestSent && !leg.headersDone && now - leg.sentAt > receive);
   return leg.timedOut ? 1 : 0;
 }
 

@@ -38,9 +38,12 @@ CurlOutcome RunCurlExchange(const CurlRequest& request) {
       .secure = request.secure,
       .host = request.host,
       .port = request.port};
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(request.wholeMs);
   for (int hop = 0;; ++hop) {
     Slist headers = LegHeaders(request, target, kept);
     PrepareLeg(set, request, target, headers, leg);
+    leg.deadline = deadline;
+    leg.bodyBudget = request.bodyBudget.get();
     if (!set.refused().empty()) {
       return Failed(hop == 0 ? FailedStep::kSend : FailedStep::kReceive, set.refused());
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -12,6 +13,11 @@
 #include "web/http_transport.h"
 
 namespace mlf {
+
+// The whole exchange, redirects and all, must end within this many receive time-outs:
+// the per-phase time-outs alone let a server that drips a byte at a time, or a chain of
+// slow redirects, hold a search for minutes.
+inline constexpr long kWholeExchangeTimeouts = 3;
 
 // Where an exchange broke: before our request was out, before the final response's
 // headers were complete, or in its body.
@@ -27,11 +33,13 @@ struct CurlRequest {
   std::u16string objectName;
   std::string body;
   long connectMs = 60'000, sendMs = 30'000, receiveMs = 30'000;
+  long wholeMs = 90'000;  // the whole exchange, every leg from the first connect on
   std::string user, password, proxyUser, proxyPassword;
   bool clientCookies = true, followRedirects = true;
   std::vector<std::pair<std::string, std::string>> headers;  // lower-case name, line
   std::string caFile;                                        // empty: the system's
   TransferWatcher watcher;                                   // may be empty
+  std::shared_ptr<BodyBudget> bodyBudget;                    // may be empty
 };
 
 // How the exchange ended.

@@ -15,7 +15,9 @@ bool ProxyRefusedTheTunnel(CURL* e, const CurlLeg& leg) {
 // Before the request was out (a later leg counts as waiting for the response, as the
 // first leg's request was sent), before the headers were complete, or in the body,
 // whose bytes so far are kept.
+// An exchange past its whole deadline never gave a complete response.
 FailedStep ClassifyFailure(const CurlLeg& leg, int hop) {
+  if (leg.pastDeadline) return FailedStep::kReceive;
   if (!leg.requestSent && hop == 0) return FailedStep::kSend;
   if (!leg.headersDone) return FailedStep::kReceive;
   return FailedStep::kRead;
@@ -31,6 +33,15 @@ std::u16string FailureReason(CURL* e, CURLcode result, const CurlRequest& reques
   long os_error = 0;
   Curl().easyGetinfo(e, CURLINFO_OS_ERRNO, &os_error);
   if (cancelled) return u"已取消";
+  if (leg.pastDeadline) {
+    return u"整个请求超过 " + Utf8ToUtf16(std::to_string(request.wholeMs / 1000)) +
+           u" 秒（超时设置的 " + Utf8ToUtf16(std::to_string(kWholeExchangeTimeouts)) + u" 倍）：" +
+           where;
+  }
+  if (leg.overBudget) {
+    return u"各站点的页面合计超过 " + Utf8ToUtf16(std::to_string(leg.bodyBudget->total() >> 20)) +
+           u" MiB";
+  }
   if (leg.timedOut || result == CURLE_OPERATION_TIMEDOUT) return u"超时：" + where;
   if (leg.tooLarge) return u"页面超过 256 MiB";
   switch (result) {

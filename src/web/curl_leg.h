@@ -87,8 +87,12 @@ struct CurlLeg {
   long status = 0;
   std::u16string headerBlock = {};
   std::u16string proxyHeaderBlock = {};  // the proxy's answer to CONNECT, when tunnelling
-  Clock::time_point lastActivity = {}, sentAt = {}, headersAt = {};
+  Clock::time_point lastActivity = {}, sentAt = {};
   bool timedOut = false, tooLarge = false;
+  // Shared by every leg of the exchange; set after the leg is prepared.
+  Clock::time_point deadline = Clock::time_point::max();
+  BodyBudget* bodyBudget = nullptr;
+  bool pastDeadline = false, overBudget = false;
   std::deque<std::string> chunks = {};  // the body so far
 };
 

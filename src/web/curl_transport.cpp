@@ -69,6 +69,7 @@ HttpHandle CurlTransport::OpenRequest(HttpHandle connection, std::u16string_view
   request->request.objectName = objectName;
   request->request.caFile = ca_file_;
   request->request.watcher = watcher_;
+  request->request.bodyBudget = body_budget_;
   const std::u16string& proxy_list = sessions_[found->second->session]->proxy;
   if (!proxy_list.empty()) request->request.proxy = ProxyFor(proxy_list, secure);
   HttpHandle handle = next_handle_++;
@@ -89,6 +90,7 @@ bool CurlTransport::SetTimeouts(HttpHandle request, int resolveMs, int connectMs
   r->request.connectMs = static_cast<long>(resolveMs) + connectMs;
   r->request.sendMs = sendMs;
   r->request.receiveMs = receiveMs;
+  r->request.wholeMs = kWholeExchangeTimeouts * static_cast<long>(receiveMs);
   return true;
 }
 
@@ -194,6 +196,10 @@ bool CurlTransport::QueryRawHeaders(HttpHandle request, std::u16string& headers)
   if (r == nullptr || r->outcome.rawHeaders.empty()) return false;
   headers = r->outcome.rawHeaders;
   return true;
+}
+
+void CurlTransport::SetBodyBudget(std::shared_ptr<BodyBudget> budget) {
+  body_budget_ = std::move(budget);
 }
 
 void CurlTransport::SetTransferWatcher(TransferWatcher watcher) {

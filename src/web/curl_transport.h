@@ -2,7 +2,9 @@
 // proxy unless one is named (the *_proxy environment is ignored), redirects followed by
 // our own loop (at most 10, never from https to http, credentials and the caller's
 // cookie line never sent to another host), per-phase time-outs with deadlines a
-// trickling server cannot stretch, a cap on the body's size, and each failure reported at
+// trickling server cannot stretch and one deadline for the whole exchange (three
+// receive time-outs, redirects and all), a cap on the body's size (and, when given, a
+// budget shared with other clients), and each failure reported at
 // the step where it happened: sending, waiting for the response, or reading the body.
 #pragma once
 
@@ -40,6 +42,7 @@ class CurlTransport : public HttpTransport {
                 std::size_t& read) override;
   bool QueryRawHeaders(HttpHandle request, std::u16string& headers) override;
   void SetTransferWatcher(TransferWatcher watcher) override;
+  void SetBodyBudget(std::shared_ptr<BodyBudget> budget) override;
   bool Cancelled(HttpHandle request) override;
   std::u16string FailureReason(HttpHandle request) override;
   void Close(HttpHandle handle) override;
@@ -53,6 +56,7 @@ class CurlTransport : public HttpTransport {
   std::string ca_file_;
   std::u16string client_problem_;  // why the last client check failed
   TransferWatcher watcher_;
+  std::shared_ptr<BodyBudget> body_budget_;
   HttpHandle next_handle_ = 1;
   std::map<HttpHandle, std::unique_ptr<Session>> sessions_;
   std::map<HttpHandle, std::unique_ptr<Connection>> connections_;

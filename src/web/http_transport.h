@@ -10,9 +10,11 @@
 // exchange is over or the watcher ended it.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -44,6 +46,26 @@ struct TransferProgress {
 // Called while a request is under way, at least every 50 ms whatever the server does;
 // false ends the request at once (its connection closed) as cancelled.
 using TransferWatcher = std::function<bool(const TransferProgress&)>;
+
+// Bytes of response body that several clients may receive between them, so that many
+// sites answering at once cannot fill the memory where one alone could not.
+class BodyBudget {
+ public:
+  explicit BodyBudget(std::size_t bytes) : total_(bytes), left_(bytes) {}
+  // Takes `bytes` from what is left; false, taking nothing, when fewer are left.
+  bool Take(std::size_t bytes) {
+    std::size_t left = left_.load();
+    do {
+      if (left < bytes) return false;
+    } while (!left_.compare_exchange_weak(left, left - bytes));
+    return true;
+  }
+  std::size_t total() const { return total_; }
+
+ private:
+  const std::size_t total_;
+  std::atomic<std::size_t> left_;
+};
 
 class HttpTransport {
  public:
@@ -81,6 +103,9 @@ class HttpTransport {
   virtual bool QueryRawHeaders(HttpHandle request, std::u16string& headers) = 0;
   // Every later request is watched by `watcher` (none: unwatched).
   virtual void SetTransferWatcher(TransferWatcher watcher) = 0;
+  // Every later request's body also counts against `budget`, shared with other clients
+  // (none: only the client's own cap). A client without such a cap may ignore it.
+  virtual void SetBodyBudget(std::shared_ptr<BodyBudget> budget) { (void)budget; }
   // Whether the request failed because its watcher ended it.
   virtual bool Cancelled(HttpHandle request) = 0;
   // After a failed client check (request 0), send, receive or read: a short reason in

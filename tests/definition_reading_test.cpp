@@ -2,6 +2,8 @@
 // a person reads them, page counts, empty results and the layout alarm.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "scrape/definition_reading.h"
 #include "support/test_text.h"
 
@@ -40,6 +42,13 @@ TEST(AsAPersonReadsIt, ReferencesDecodedBlanksTrimmed) {
       {"a&ampb", "a&ampb"},
   };
   for (const auto& c : cases) EXPECT_EQ(AsAPersonReadsIt(G(c.text)), G(c.want)) << c.text;
+}
+
+TEST(AsAPersonReadsIt, ACellOfAmpersandsIsReadInOnePass) {
+  // Looking for each '&''s ';' to the end of the cell made this cell take hours.
+  const std::string ampersands(1'000'000, '&');
+  EXPECT_EQ(AsAPersonReadsIt(Text::FromBytes(ampersands + "&amp;")).size(), 1'000'001u);
+  EXPECT_EQ(AsAPersonReadsIt(Text::FromBytes(ampersands + ";")).size(), 1'000'001u);
 }
 
 TEST(ReadDefinitionPage, RowsByNamedGroupsAndMissingGroupsEmpty) {
@@ -94,6 +103,30 @@ TEST(ReadDefinitionPage, ARefusedPatternIsNamed) {
   EXPECT_EQ(read.refusal, "entry_pattern: refused by the pattern engine");
   EXPECT_FALSE(read.reading.understood);
   EXPECT_EQ(read.reading.rowCount, 0);
+}
+
+TEST(ReadDefinitionPage, ThePatternsShareOneBudgetForThePage) {
+  SiteDefinition site = Site();
+  std::string bait;
+  while (bait.size() < 200'000) bait += "aaaaaaaaaaaaaaaaaaaaaaa!";
+  PatternMatcher matcher;
+  matcher.SetBudget({.time = std::chrono::milliseconds(200)});
+  // The page count's pattern spends the budget; the entries are not read at all.
+  site.pageCountPattern = "(?<pages>(a+)+b|)";
+  DefinitionReading read = ReadDefinitionPage(site, Text::FromBytes(bait), matcher, true);
+  EXPECT_EQ(read.reading.stop, RunStop::kOutOfTime);
+  EXPECT_EQ(read.refusal, "");
+  EXPECT_EQ(read.reading.rowCount, 0);
+  EXPECT_EQ(matcher.Budget().time, std::chrono::milliseconds(200));  // the caller's, kept
+
+  site.pageCountPattern.clear();
+  site.entryPattern = "(?<name>(a+)+b|)(?<magnet>)";
+  read = ReadDefinitionPage(site, Text::FromBytes(bait), matcher, true);
+  EXPECT_EQ(read.reading.stop, RunStop::kOutOfTime);
+  SearchOutcome outcome;
+  outcome.response.httpStatus = 200;
+  outcome.reading = read.reading;
+  EXPECT_EQ(EndingOf(outcome, false), SiteEnding::kPageTooComplex);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <vector>
 
@@ -127,6 +128,58 @@ TEST(PatternMatcher, RunawayBacktrackingIsRefusedNotHung) {
   EXPECT_FALSE(m.Create("(a+)+$"_t, Text::FromBytes(std::string(40, 'a') + "b")));
   EXPECT_EQ(m.MatchCount(), 0);
   EXPECT_EQ(m.PatternText(), "(a+)+$"_t);  // the engine took the pattern; the run failed
+  EXPECT_EQ(m.Stopped(), RunStop::kOutOfTime);
+}
+
+// Each search stays under the engine's own limits, but there is one per 24 characters:
+// without a budget for the whole run this subject takes minutes.
+Text BaitSubject() {
+  std::string subject;
+  while (subject.size() < 200'000) subject += "aaaaaaaaaaaaaaaaaaaaaaa!";
+  return Text::FromBytes(subject);
+}
+constexpr const char* kBaitPattern = "(?<name>(a+)+b|)(?<magnet>)";
+
+TEST(PatternMatcher, TheWholeRunHasOneTimeBudget) {
+  PatternMatcher m;
+  m.SetBudget({.time = std::chrono::milliseconds(300)});
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(m.Create(G(kBaitPattern), BaitSubject(), {.namedGroups = true}));
+  EXPECT_EQ(m.Stopped(), RunStop::kOutOfTime);
+  EXPECT_EQ(m.MatchCount(), 0);
+  // One search may still run to the engine's limit after the budget is spent.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+
+  // The next run starts afresh.
+  EXPECT_TRUE(m.Create("a"_t, "aa"_t));
+  EXPECT_EQ(m.Stopped(), RunStop::kNone);
+  EXPECT_EQ(m.MatchCount(), 2);
+}
+
+TEST(PatternMatcher, AStopIsHeardBetweenTwoMatches) {
+  PatternMatcher m;
+  int asked = 0;
+  m.SetBudget({.keepGoing = [&asked] { return ++asked < 2; }});
+  EXPECT_FALSE(m.Create(G(kBaitPattern), BaitSubject(), {.namedGroups = true}));
+  EXPECT_EQ(m.Stopped(), RunStop::kCancelled);
+  EXPECT_EQ(asked, 2);
+}
+
+TEST(PatternMatcher, OnlyTheKeptMatchesHoldTheirGroupsEveryMatchIsCounted) {
+  // 100 empty groups match at every position: kept whole, 300,001 matches would hold
+  // 240 MB of spans (a 5 MB page, 4 GB).
+  std::string pattern;
+  for (int i = 0; i < 100; ++i) pattern += "()";
+  PatternMatcher m;
+  ASSERT_TRUE(m.Create(Text::FromBytes(pattern), Text::FromBytes(std::string(300'000, 'x'))));
+  EXPECT_EQ(m.MatchCount(), 300'001);
+  EXPECT_EQ(m.SubmatchCount(), 100);
+
+  m.SetBudget({.keptMatches = 2});
+  ASSERT_TRUE(m.Create("(.)"_t, "abc"_t));
+  EXPECT_EQ(m.MatchCount(), 3);
+  EXPECT_EQ(m.SubmatchText(2, 1), "b"_t);
+  EXPECT_EQ(m.SubmatchText(3, 1), Text{});
 }
 
 TEST(PatternMatcher, NoMatchIsStillACreatedRun) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <stdexcept>
 
 #include "event_pump/event_pump.h"
 #include "scrape/several_sites_search.h"
@@ -17,6 +18,7 @@ namespace {
 
 using testing_support::Connection;
 using testing_support::LoopbackServer;
+using testing_support::ReplyWith;
 using testing_support::Response;
 
 SiteDefinition ListSite(const std::string& id, const std::string& hostAndPort) {
@@ -150,6 +152,123 @@ TEST(SearchSeveralSites, TheBuiltInSiteAndALayoutAlarm) {
     } else {
       EXPECT_TRUE(answer.Answered());
       EXPECT_TRUE(answer.LayoutAlarm());
+    }
+  }
+}
+
+// Twelve sites, two at a time: never more requests open at once than the pool has
+// workers, and every site still answered.
+TEST(SearchSeveralSites, AtMostThePoolsWorkersSearchAtOnce) {
+  std::atomic<int> open{0}, most{0};
+  LoopbackServer server([&](const Connection& c, const std::string&) {
+    const int now = ++open;
+    for (int seen = most; now > seen && !most.compare_exchange_weak(seen, now);) {
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    --open;
+    c.Send(Page(Entry("magnet:?xt=1", "一")));
+  });
+  std::vector<SiteDefinition> definitions;
+  for (int i = 0; i < 12; ++i) {
+    definitions.push_back(
+        ListSite("s" + std::to_string(i), "127.0.0.1:" + std::to_string(server.port())));
+  }
+  std::vector<SiteToSearch> sites;
+  for (const SiteDefinition& d : definitions) sites.push_back({d.id, d.name, &d});
+  std::vector<SiteAnswer> answers = SearchSeveralSites(sites, Settings(), G("x"), 1, Curl(),
+                                                       nullptr, nullptr, {.sitesAtOnce = 2});
+  ASSERT_EQ(answers.size(), 12u);
+  for (const SiteAnswer& answer : answers) EXPECT_EQ(answer.rows.size(), 1u) << answer.id;
+  EXPECT_EQ(most, 2);
+}
+
+// An answer callback that throws leaves the search at once: the site that never answers
+// is hung up on within a poll, not after its time-out (30 s here).
+TEST(SearchSeveralSites, LeavingEarlyEndsEveryRequest) {
+  std::atomic<bool> hung_up{false};
+  LoopbackServer silent([&hung_up](const Connection& c, const std::string&) {
+    if (c.WaitForHangUp(std::chrono::seconds(20))) hung_up = true;
+  });
+  LoopbackServer fast(
+      [](const Connection& c, const std::string&) { c.Send(Page(Entry("magnet:?xt=1", "一"))); });
+  const SiteDefinition a = ListSite("a", "127.0.0.1:" + std::to_string(silent.port()));
+  const SiteDefinition b = ListSite("b", "127.0.0.1:" + std::to_string(fast.port()));
+  SearchSettings settings = Settings();
+  settings.timeoutSeconds = 30;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_THROW(SearchSeveralSites({{"a", "a站", &a}, {"b", "b站", &b}}, settings, G("x"), 1,
+                                  Curl(), [](SiteAnswer&) { throw std::runtime_error("caller"); },
+                                  nullptr),
+               std::runtime_error);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  for (int i = 0; i < 100 && !hung_up; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(hung_up);
+}
+
+// One budget for the bodies of every site: two pages of 600 KB do not both fit in 1 MiB,
+// and the site over it fails with its reason; the other is read.
+TEST(SearchSeveralSites, TheBodiesOfAllSitesShareOneBudget) {
+  const std::string big = Page(Entry("magnet:?xt=1", "一") + std::string(600'000, ' '));
+  LoopbackServer first(ReplyWith(big)), second(ReplyWith(big));
+  const SiteDefinition a = ListSite("a", "127.0.0.1:" + std::to_string(first.port()));
+  const SiteDefinition b = ListSite("b", "127.0.0.1:" + std::to_string(second.port()));
+  std::vector<SiteAnswer> answers =
+      SearchSeveralSites({{"a", "a站", &a}, {"b", "b站", &b}}, Settings(), G("x"), 1, Curl(),
+                         nullptr, nullptr, {.bodyBytes = 1u << 20});
+  ASSERT_EQ(answers.size(), 2u);
+  int failed = 0;
+  for (const SiteAnswer& answer : answers) {
+    if (answer.Ending() != SiteEnding::kFailed) {
+      EXPECT_EQ(answer.rows.size(), 1u);
+      continue;
+    }
+    ++failed;
+    EXPECT_EQ(answer.outcome.response.statusText, G("713 读取数据失败!"));
+    EXPECT_EQ(answer.outcome.response.failureReason, G("各站点的页面合计超过 1 MiB"));
+  }
+  EXPECT_EQ(failed, 1);
+}
+
+// A page too complex for its site's pattern fails that site alone, with its reason; a
+// body that drips a byte at a time fails at the whole-exchange deadline (three time-outs)
+// while the good site has long answered.
+TEST(SearchSeveralSites, APageTooComplexAndADripFailAloneAndInBoundedTime) {
+  std::string bait;
+  while (bait.size() < 200'000) bait += "aaaaaaaaaaaaaaaaaaaaaaa!";
+  LoopbackServer complex(ReplyWith(Page(bait)));
+  LoopbackServer drip([](const Connection& c, const std::string&) {
+    if (!c.Send("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n")) return;
+    for (int i = 0; i < 400 && c.Send("y"); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  });
+  LoopbackServer good(
+      [](const Connection& c, const std::string&) { c.Send(Page(Entry("magnet:?xt=1", "一"))); });
+  SiteDefinition a = ListSite("a", "127.0.0.1:" + std::to_string(complex.port()));
+  a.entryPattern = "(?<name>(a+)+b|)(?<magnet>)";
+  const SiteDefinition b = ListSite("b", "127.0.0.1:" + std::to_string(drip.port()));
+  const SiteDefinition c = ListSite("c", "127.0.0.1:" + std::to_string(good.port()));
+  SearchSettings settings = Settings();
+  settings.timeoutSeconds = 1;
+  SeveralSitesLimits limits;
+  limits.pageBudget.time = std::chrono::milliseconds(300);
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<SiteAnswer> answers =
+      SearchSeveralSites({{"a", "a站", &a}, {"b", "b站", &b}, {"c", "c站", &c}}, settings, G("x"),
+                         1, Curl(), nullptr, nullptr, limits);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  ASSERT_EQ(answers.size(), 3u);
+  EXPECT_EQ(answers.front().id, "c");
+  for (const SiteAnswer& answer : answers) {
+    if (answer.id == "a") {
+      EXPECT_EQ(answer.Ending(), SiteEnding::kPageTooComplex);
+      EXPECT_FALSE(answer.Answered());
+    } else if (answer.id == "b") {
+      EXPECT_EQ(answer.Ending(), SiteEnding::kFailed);
+      EXPECT_EQ(answer.outcome.response.statusText, G("712 服务器未响应!"));
+      EXPECT_GE(answer.elapsed, std::chrono::milliseconds(2900));
+    } else {
+      EXPECT_EQ(answer.rows.size(), 1u);
     }
   }
 }

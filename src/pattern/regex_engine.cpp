@@ -131,6 +131,12 @@ std::optional<MatchList> RegexEngine::FindAll(std::u16string_view subject, bool 
     int rc = pcre2_match(handles_->code, Units(subject), subject.size(), start, 0, handles_->data,
                          handles_->context);
     if (rc == PCRE2_ERROR_NOMATCH) break;
+    if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT ||
+        rc == PCRE2_ERROR_HEAPLIMIT || rc == PCRE2_ERROR_JIT_STACKLIMIT) {
+      // One search past the engine's limits: this subject is too much for the pattern.
+      list.stop = RunStop::kOutOfTime;
+      break;
+    }
     if (rc < 0) return std::nullopt;
     const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(handles_->data);
     for (std::size_t k = 0; k < 2 * pairs; ++k) {

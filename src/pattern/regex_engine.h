@@ -86,10 +86,10 @@ class RegexEngine {
   std::u16string GroupName(int number) const;
 
   // The first match, or every match when `global` (after an empty match the next search
-  // starts one code unit further on). Empty when a search ran past the engine's limits:
-  // a search that would take too long counts as a refused pattern, never as a hang. A run
-  // that reaches `limits`' deadline or is told to stop gives the matches so far, with
-  // `stop` saying why.
+  // starts one code unit further on). A run that reaches `limits`' deadline, or one search
+  // that runs past the engine's own limits (a pattern that backtracks without end), or
+  // one that is told to stop gives the matches so far, with `stop` saying why: never a
+  // hang. Empty when the engine fails otherwise.
   std::optional<MatchList> FindAll(std::u16string_view subject, bool global,
                                    const RunLimits& limits = {}) const;
 

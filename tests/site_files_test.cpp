@@ -48,6 +48,20 @@ TEST(ParseSiteDefinition, EveryKeyAndTheDefaults) {
   EXPECT_EQ(full.definition->minEntries, 5);
 }
 
+// A usable file whose optional group only looks like one is taken, with a warning.
+TEST(ParseSiteDefinition, AGroupThatCanNeverTakePartIsWarnedAbout) {
+  SiteFileReading reading = ParseSiteDefinition(
+      "name = \"x\"\nsearch_url = \"https://x/{keyword}\"\n"
+      "entry_pattern = '(?<name>a)(?<magnet>b)[(?<date>c)]'\n",
+      "b", "/s/b.toml");
+  ASSERT_TRUE(reading.definition) << reading.problem->Describe();
+  ASSERT_EQ(reading.warnings.size(), 1u);
+  EXPECT_EQ(reading.warnings[0].Describe(),
+            "/s/b.toml:3: entry_pattern: '(?<date>' is not a group (inside a character class?): "
+            "the column stays empty");
+  EXPECT_EQ(reading.warnings[0].id, "b");
+}
+
 // A file that cannot be used says where and why: file, line, key.
 TEST(ParseSiteDefinition, ProblemsNameTheFileLineAndKey) {
   const std::string base = kMinimal;
@@ -74,6 +88,42 @@ TEST(ParseSiteDefinition, ProblemsNameTheFileLineAndKey) {
       {base + "page_count_pattern = '(\\d+)'\n",
        "/s/b.toml:4: page_count_pattern: has no group 'pages'"},
       {base + "name = \"again\"\n", "/s/b.toml:4: "},  // TOML's own message follows
+      // Found when the file is read, not when the site is searched.
+      {"name = \"x\"\nsearch_url = \"https://x/{keyword}\"\nentry_pattern = "
+       "'(?<name>a)(?<magnet>b'\n",
+       "/s/b.toml:3: entry_pattern: refused by the pattern engine: missing closing parenthesis"},
+      {base + "no_results_pattern = 'a{2,1}'\n",
+       "/s/b.toml:4: no_results_pattern: refused by the pattern engine: numbers out of order in "
+       "{} quantifier"},
+      {"name = \"x\"\nsearch_url = \"https://x/{keyword}\"\n"
+       "entry_pattern = '[(?<name>a)](?<magnet>b)'\n",
+       "/s/b.toml:3: entry_pattern: has no group 'name'"},
+      {base + "page_count_pattern = '[(?<pages>a)]'\n",
+       "/s/b.toml:4: page_count_pattern: has no group 'pages'"},
+      {"name = \"x\"\nsearch_url = \"http://:99999/{keyword}\"\nentry_pattern = "
+       "'(?<name>a)(?<magnet>b)'\n",
+       "/s/b.toml:2: search_url: is not an address the client can use (host, port 1 to 65535, "
+       "IPv6 in brackets)"},
+      {"name = \"x\"\nsearch_url = \"http://[::1/{keyword}\"\nentry_pattern = "
+       "'(?<name>a)(?<magnet>b)'\n",
+       "/s/b.toml:2: search_url: is not an address the client can use (host, port 1 to 65535, "
+       "IPv6 in brackets)"},
+      {"name = \"x\"\nsearch_url = \"http://h:70000/{keyword}\"\nentry_pattern = "
+       "'(?<name>a)(?<magnet>b)'\n",
+       "/s/b.toml:2: search_url: is not an address the client can use (host, port 1 to 65535, "
+       "IPv6 in brackets)"},
+      {base + "first_page = 2147483647\n", "/s/b.toml:4: first_page: is not between 0 and 1000000"},
+      {base + "first_page = 9223372036854775807\n",
+       "/s/b.toml:4: first_page: is not between 0 and 1000000"},
+      {base + "first_page = -1\n", "/s/b.toml:4: first_page: is not between 0 and 1000000"},
+      {base + "min_entries = 4294967296\n", "/s/b.toml:4: min_entries: is not between 0 and 10000"},
+      {base + "min_entries = -1\n", "/s/b.toml:4: min_entries: is not between 0 and 10000"},
+      {"name = \"\"\nsearch_url = \"https://x/{keyword}\"\nentry_pattern = "
+       "'(?<name>a)(?<magnet>b)'\n",
+       "/s/b.toml:1: name: is empty"},
+      {"name = \"x\"\nsearch_url = \"https://x/{keyword}\\u0007\"\nentry_pattern = "
+       "'(?<name>a)(?<magnet>b)'\n",
+       "/s/b.toml:2: search_url: holds a blank or a control character"},
   };
   for (const auto& c : cases) {
     SiteFileReading reading = ParseSiteDefinition(c.toml, "b", "/s/b.toml");

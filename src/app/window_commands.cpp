@@ -118,10 +118,12 @@ WindowCommands::WindowCommands(MainWindow& window, AppState& state, HttpTranspor
               " 个站点定义无法使用";
   }
   if (!notice.empty()) window_.SetStatusText(TextFromUtf8(notice));
-  if (!settings_.sites.problems.empty()) {
+  if (!settings_.sites.problems.empty() || !settings_.sites.warnings.empty()) {
     std::vector<Text> details{TextFromUtf8(notice)};
     for (const SiteFileProblem& problem : settings_.sites.problems)
       details.push_back(TextFromUtf8(problem.Describe()));
+    for (const SiteFileProblem& warning : settings_.sites.warnings)
+      details.push_back(TextFromUtf8("注意：" + warning.Describe()));
     window_.SetStatusDetails(details);
   }
   OfferSites();

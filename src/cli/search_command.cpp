@@ -44,6 +44,8 @@ int RunSearch(const SearchArgs& args, const SettingsSource& source) {
   // The site may be a definition's id; any other value is the host of the built-in layout.
   const SiteCatalog catalog = LoadSiteDefinitions(source.siteFolders);
   for (const SiteFileProblem& problem : catalog.problems) PrintError(problem.Describe());
+  for (const SiteFileProblem& warning : catalog.warnings)
+    PrintError("warning: " + warning.Describe());
   if (several) {
     return SearchSeveralSitesCommand(
         {args.sites, args.allSites, args.keyword, args.page, args.json}, settings, catalog);

@@ -25,6 +25,8 @@ int ListSites(const SiteFolders& siteFolders) {
     out << VisibleUtf8(problem.id) << "  -  " << VisibleUtf8(problem.filePath) << "  "
         << VisibleUtf8(problem.Describe()) << '\n';
   }
+  for (const SiteFileProblem& warning : catalog.warnings)
+    PrintError("warning: " + warning.Describe());
   if (catalog.sites.empty() && catalog.problems.empty()) {
     std::string folders;
     for (const std::string& folder : siteFolders) folders += (folders.empty() ? "" : ", ") + folder;

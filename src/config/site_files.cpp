@@ -9,8 +9,13 @@
 #include <set>
 
 #include "config/small_file.h"
+#include "pattern/pattern_matcher.h"
 #include "scrape/builtin_site.h"
+#include "scrape/definition_reading.h"
+#include "scrape/site_search.h"
+#include "text/code_page.h"
 #include "web/charset_decoder.h"
+#include "web/http_address.h"
 
 namespace mlf {
 
@@ -18,6 +23,8 @@ namespace {
 
 // More than any definition needs; a larger file is not read.
 constexpr std::size_t kMaxDefinitionBytes = 64 * 1024;
+// The largest number a site's first page may have: pages are counted from it in int.
+constexpr std::int64_t kLargestFirstPage = 1'000'000;
 
 enum class Kind { kString, kInteger, kBoolean };
 
@@ -86,7 +93,10 @@ class DefinitionReader {
     }
     d.name = String("name");
     d.searchUrl = String("search_url");
-    d.firstPage = static_cast<int>(table_["first_page"].value_or(std::int64_t{1}));
+    // Whole numbers are range-checked before they are narrowed (Check).
+    first_page_ = table_["first_page"].value_or(std::int64_t{1});
+    min_entries_ = table_["min_entries"].value_or(std::int64_t{1});
+    d.firstPage = static_cast<int>(std::clamp<std::int64_t>(first_page_, 0, kLargestFirstPage));
     d.encoding = table_["encoding"].value_or(std::string("GBK"));
     d.entryPattern = String("entry_pattern");
     d.caseSensitive = table_["case_sensitive"].value_or(false);
@@ -95,8 +105,9 @@ class DefinitionReader {
     d.pageCountPattern = String("page_count_pattern");
     d.noResultsPattern = String("no_results_pattern");
     d.testKeyword = String("test_keyword");
-    d.minEntries = static_cast<int>(table_["min_entries"].value_or(std::int64_t{1}));
-    return Check(d);
+    d.minEntries = static_cast<int>(std::clamp<std::int64_t>(min_entries_, 0, kMaxListedRows));
+    if (auto problem = Check(d)) return problem;
+    return CheckPatterns(d);
   }
 
  private:
@@ -128,23 +139,69 @@ class DefinitionReader {
     }
     if (!IsKnownCharset(d.encoding))
       return Problem("encoding", "is not a charset the program knows");
-    for (const char* group : {"name", "magnet"}) {
-      if (d.entryPattern.find(std::string("(?<") + group + ">") == std::string::npos) {
-        return Problem("entry_pattern", std::string("has no group '") + group + "'");
-      }
+    // As the client will take it apart, with a keyword and a page in their places.
+    CrackedAddress parts;
+    if (!CrackHttpAddress(ToUtf16(DefinitionQueryAddress(d, "x"_t, 1).view()), parts)) {
+      return Problem("search_url",
+                     "is not an address the client can use (host, port 1 to 65535, IPv6 in "
+                     "brackets)");
     }
     if (!d.pageCountMarker.empty() && !d.pageCountPattern.empty()) {
       return Problem("page_count_pattern", "and page_count_marker: only one of them");
     }
-    if (!d.pageCountPattern.empty() && d.pageCountPattern.find("(?<pages>") == std::string::npos) {
-      return Problem("page_count_pattern", "has no group 'pages'");
+    if (first_page_ < 0 || first_page_ > kLargestFirstPage) {
+      return Problem("first_page", "is not between 0 and " + std::to_string(kLargestFirstPage));
     }
-    if (d.minEntries < 0) return Problem("min_entries", "is below 0");
+    if (min_entries_ < 0 || min_entries_ > kMaxListedRows) {
+      return Problem("min_entries", "is not between 0 and " + std::to_string(kMaxListedRows));
+    }
     return std::nullopt;
   }
 
+  // Every pattern compiled as a search will run it, and its groups where the engine sees
+  // them: text that only looks like a group ("[(?<date>…)]") is no group.
+  std::optional<SiteFileProblem> CheckPatterns(const SiteDefinition& d) {
+    const PatternOptions options = {
+        .caseSensitive = d.caseSensitive, .multiline = d.multiline, .namedGroups = true};
+    struct Checked {
+      const char* key;
+      const std::string& pattern;
+      std::vector<const char*> required, optional;
+    } const checked[] = {
+        {"entry_pattern", d.entryPattern, {"name", "magnet"}, {"files", "size", "date"}},
+        {"page_count_pattern", d.pageCountPattern, {"pages"}, {}},
+        {"no_results_pattern", d.noResultsPattern, {}, {}},
+    };
+    for (const Checked& c : checked) {
+      if (c.pattern.empty()) continue;
+      std::vector<std::string> groups;
+      const std::string refused = PatternMatcher::Check(TextFromUtf8(c.pattern), options, &groups);
+      if (!refused.empty()) return Problem(c.key, "refused by the pattern engine: " + refused);
+      auto has = [&groups](const char* name) {
+        return std::find(groups.begin(), groups.end(), name) != groups.end();
+      };
+      for (const char* name : c.required) {
+        if (!has(name)) return Problem(c.key, std::string("has no group '") + name + "'");
+      }
+      for (const char* name : c.optional) {
+        if (!has(name) && c.pattern.find(std::string("(?<") + name + ">") != std::string::npos) {
+          warnings_.push_back(Problem(c.key, std::string("'(?<") + name +
+                                                 ">' is not a group (inside a character "
+                                                 "class?): the column stays empty"));
+        }
+      }
+    }
+    return std::nullopt;
+  }
+
+ public:
+  std::vector<SiteFileProblem> TakeWarnings() { return std::move(warnings_); }
+
+ private:
   const toml::table& table_;
   const std::string& file_path_;
+  std::int64_t first_page_ = 1, min_entries_ = 1;
+  std::vector<SiteFileProblem> warnings_;
 };
 
 }  // namespace
@@ -174,17 +231,22 @@ SiteFileReading ParseSiteDefinition(std::string_view toml, const std::string& id
   toml::parse_result parsed = toml::parse(toml, filePath);
   if (!parsed) {
     const toml::parse_error& error = parsed.error();
-    return {std::nullopt, SiteFileProblem{filePath, id, static_cast<int>(error.source().begin.line),
-                                          "", std::string(error.description())}};
+    return {std::nullopt,
+            SiteFileProblem{filePath, id, static_cast<int>(error.source().begin.line), "",
+                            std::string(error.description())},
+            {}};
   }
   SiteDefinition definition;
   definition.id = id;
   definition.filePath = filePath;
-  if (auto problem = DefinitionReader(parsed.table(), filePath).Read(definition)) {
+  DefinitionReader reader(parsed.table(), filePath);
+  if (auto problem = reader.Read(definition)) {
     problem->id = id;
-    return {std::nullopt, problem};
+    return {std::nullopt, problem, {}};
   }
-  return {std::move(definition), std::nullopt};
+  std::vector<SiteFileProblem> warnings = reader.TakeWarnings();
+  for (SiteFileProblem& warning : warnings) warning.id = id;
+  return {std::move(definition), std::nullopt, std::move(warnings)};
 }
 
 std::vector<std::string> SiteDefinitionDirectories(const char* xdgConfigHome, const char* home,
@@ -239,6 +301,8 @@ SiteCatalog LoadSiteDefinitions(const std::vector<std::string>& directories) {
         continue;
       }
       SiteFileReading reading = ParseSiteDefinition(file.content, id, path.string());
+      for (SiteFileProblem& warning : reading.warnings)
+        catalog.warnings.push_back(std::move(warning));
       if (reading.definition) {
         catalog.sites.push_back(std::move(*reading.definition));
       } else {

@@ -30,10 +30,12 @@ struct SiteFileProblem {
 struct SiteFileReading {
   std::optional<SiteDefinition> definition;
   std::optional<SiteFileProblem> problem;
+  std::vector<SiteFileProblem> warnings;  // a usable definition's doubtful parts
 };
 
-// The definition that `toml` (the text of the file at `filePath`) gives under `id`. The
-// patterns are not compiled here: that waits until the site is first used or checked.
+// The definition that `toml` (the text of the file at `filePath`) gives under `id`,
+// checked whole: keys, values and their ranges, the address as the client takes it
+// apart, every pattern compiled (not run) and its groups as the engine sees them.
 SiteFileReading ParseSiteDefinition(std::string_view toml, const std::string& id,
                                     const std::string& filePath);
 
@@ -50,6 +52,7 @@ std::string ChosenSiteFilePath(const char* xdgStateHome, const char* home);
 struct SiteCatalog {
   std::vector<SiteDefinition> sites;
   std::vector<SiteFileProblem> problems;
+  std::vector<SiteFileProblem> warnings;  // of usable definitions
 
   // The usable definition of `id`, or null.
   const SiteDefinition* Find(std::string_view id) const;

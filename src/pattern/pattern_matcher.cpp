@@ -42,6 +42,33 @@ bool PatternMatcher::Create(const Text& pattern, const Text& subject,
   return matches_.has_value();
 }
 
+std::string PatternMatcher::Check(const Text& pattern, const PatternOptions& options,
+                                  std::vector<std::string>* groupNames) {
+  const Text placed =
+      options.quotePlaceholders.value_or(false)
+          ? ReplaceText(pattern, QuotePlaceholder(), "\""_t, CaseSensitivity::kSensitive)
+          : pattern;
+  const bool multi_line = options.multiline.value_or(true);
+  std::optional<std::u16string> translated =
+      TranslatePattern(ToUtf16(placed.view()), multi_line, options.namedGroups);
+  if (!translated) return "a construct the program's patterns do not have";
+  std::u16string problem;
+  std::unique_ptr<RegexEngine> engine = RegexEngine::Compile(
+      *translated,
+      {.ignoreCase = !options.caseSensitive.value_or(false), .multiline = multi_line, .jit = false},
+      &problem);
+  if (!engine) return problem.empty() ? "refused by the pattern engine" : Utf16ToUtf8(problem);
+  if (groupNames != nullptr) {
+    groupNames->clear();
+    for (int g = 1; g <= engine->GroupCount(); ++g) {
+      if (std::u16string name = engine->GroupName(g); !name.empty()) {
+        groupNames->push_back(Utf16ToUtf8(name));
+      }
+    }
+  }
+  return {};
+}
+
 Text PatternMatcher::PatternText() const {
   return pattern_;
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "pattern/regex_engine.h"
 #include "text/text.h"
@@ -45,6 +46,12 @@ class PatternMatcher {
   // Runs `pattern` over `subject`. True when the run produced a match list, also an
   // empty one; false when the pattern is refused.
   bool Create(const Text& pattern, const Text& subject, const PatternOptions& options = {});
+
+  // Whether `pattern` would be taken by Create with `options`, without running it: empty
+  // when it would, else why not (UTF-8, the engine's own words). `groupNames` receives
+  // the names of the groups the engine sees.
+  static std::string Check(const Text& pattern, const PatternOptions& options,
+                           std::vector<std::string>* groupNames = nullptr);
 
   // Holds for every later Create; a matcher starts with the default budget.
   void SetBudget(MatchBudget budget) { budget_ = std::move(budget); }

@@ -46,7 +46,7 @@ RegexEngine::RegexEngine(std::unique_ptr<Handles> handles) : handles_(std::move(
 RegexEngine::~RegexEngine() = default;
 
 std::unique_ptr<RegexEngine> RegexEngine::Compile(std::u16string_view enginePattern,
-                                                  Settings settings) {
+                                                  Settings settings, std::u16string* problem) {
   // Code units, not UTF: subjects may hold unpaired surrogates and offsets count units.
   uint32_t options = PCRE2_ALT_BSUX | PCRE2_MATCH_UNSET_BACKREF;
   if (settings.ignoreCase) options |= PCRE2_CASELESS;  // ASCII letters only, without UCP
@@ -61,9 +61,18 @@ std::unique_ptr<RegexEngine> RegexEngine::Compile(std::u16string_view enginePatt
   handles->code = pcre2_compile(Units(enginePattern), enginePattern.size(), options, &error_code,
                                 &error_offset, compile_context);
   pcre2_compile_context_free(compile_context);
-  if (handles->code == nullptr) return nullptr;
+  if (handles->code == nullptr) {
+    if (problem != nullptr) {
+      PCRE2_UCHAR16 message[256];
+      const int length = pcre2_get_error_message(error_code, message, 256);
+      problem->assign(reinterpret_cast<const char16_t*>(message),
+                      length > 0 ? static_cast<std::size_t>(length) : 0);
+    }
+    return nullptr;
+  }
 
-  pcre2_jit_compile(handles->code, PCRE2_JIT_COMPLETE);  // the interpreter runs if JIT fails
+  // The interpreter runs if JIT fails.
+  if (settings.jit) pcre2_jit_compile(handles->code, PCRE2_JIT_COMPLETE);
   uint32_t captures = 0;
   pcre2_pattern_info(handles->code, PCRE2_INFO_CAPTURECOUNT, &captures);
   handles->groups = static_cast<int>(captures);

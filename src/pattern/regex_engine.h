@@ -71,10 +71,13 @@ class RegexEngine {
   struct Settings {
     bool ignoreCase = true;
     bool multiline = true;  // only decides how `$` reads when the pattern has no rewrite
+    bool jit = true;        // off for a pattern that is only checked, never run
   };
 
-  // Null when the engine refuses the pattern.
-  static std::unique_ptr<RegexEngine> Compile(std::u16string_view enginePattern, Settings settings);
+  // Null when the engine refuses the pattern; `problem`, when given, then receives the
+  // engine's reason.
+  static std::unique_ptr<RegexEngine> Compile(std::u16string_view enginePattern, Settings settings,
+                                              std::u16string* problem = nullptr);
   ~RegexEngine();
   RegexEngine(const RegexEngine&) = delete;
   RegexEngine& operator=(const RegexEngine&) = delete;

@@ -99,7 +99,7 @@ Text DefinitionQueryAddress(const SiteDefinition& site, const Text& keyword, int
     }
   }
   std::string address = ReplaceAll(site.searchUrl, "{keyword}", encoded);
-  address = ReplaceAll(address, "{page}", std::to_string(site.firstPage + page - 1));
+  address = ReplaceAll(address, "{page}", std::to_string(std::int64_t{site.firstPage} + page - 1));
   return TextFromUtf8(address);
 }
 

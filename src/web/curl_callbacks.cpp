@@ -77,9 +77,16 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
     leg.tooLarge = true;
     return 0;  // ends the transfer as a failed read
   }
-  if (leg.bodyBudget != nullptr && !leg.bodyBudget->Take(size * count)) {
-    leg.overBudget = true;
-    return 0;
+  if (leg.bodyBudget != nullptr) {
+    if (!leg.bodyBudget->Take(size * count)) {
+      // This body will not be read: what it took goes back for the other sites.
+      leg.overBudget = true;
+      leg.bodyBudget->Give(leg.bodyBytesTaken);
+      leg.bodyBytesTaken = 0;
+      leg.chunks.clear();
+      return 0;
+    }
+    leg.bodyBytesTaken += size * count;
   }
   leg.chunks.emplace_back(data, size * count);
   return size * count;

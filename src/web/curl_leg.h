@@ -92,6 +92,7 @@ struct CurlLeg {
   // Shared by every leg of the exchange; set after the leg is prepared.
   Clock::time_point deadline = Clock::time_point::max();
   BodyBudget* bodyBudget = nullptr;
+  std::size_t bodyBytesTaken = 0;  // from the budget
   bool pastDeadline = false, overBudget = false;
   std::deque<std::string> chunks = {};  // the body so far
 };

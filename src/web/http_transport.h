@@ -60,6 +60,8 @@ class BodyBudget {
     } while (!left_.compare_exchange_weak(left, left - bytes));
     return true;
   }
+  // Gives back bytes taken earlier: a body that is dropped.
+  void Give(std::size_t bytes) { left_ += bytes; }
   std::size_t total() const { return total_; }
 
  private:

@@ -7,11 +7,10 @@
 #include <QMessageBox>
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 
 #include "app/magnet_hand_off.h"
 #include "app/qt_text.h"
+#include "config/chosen_site.h"
 #include "event_pump/event_pump.h"
 #include "scrape/builtin_site.h"
 #include "scrape/definition_reading.h"
@@ -156,9 +155,8 @@ void WindowCommands::OfferSites() {
   };
   int chosen = index_of(site_value);
   if (!names_a_site && !settings_.chosenSiteFile.empty()) {
-    std::ifstream remembered(settings_.chosenSiteFile);
-    std::string id;
-    if (std::getline(remembered, id)) chosen = index_of(id);
+    const std::string id = ReadChosenSite(settings_.chosenSiteFile);
+    if (!id.empty()) chosen = index_of(id);
   }
   window_.SetSiteChoices(names, chosen);
   connect(&window_, &MainWindow::siteChosen, this, &WindowCommands::SiteChosen);
@@ -180,11 +178,11 @@ bool WindowCommands::AllSitesChosen() const {
 void WindowCommands::SiteChosen() {
   if (!settings_.chosenSiteFile.empty()) {
     const SiteDefinition* site = ChosenSite();
-    std::error_code error;
-    std::filesystem::create_directories(
-        std::filesystem::path(settings_.chosenSiteFile).parent_path(), error);
     const std::string id = AllSitesChosen() ? kAllSitesChoice : site ? site->id : std::string{};
-    std::ofstream(settings_.chosenSiteFile) << id << '\n';
+    const std::string problem = WriteChosenSite(settings_.chosenSiteFile, id);
+    if (!problem.empty()) {
+      window_.SetStatusText(TextFromUtf8("无法记住所选站点（" + settings_.chosenSiteFile + "）：" + problem));
+    }
   }
   if (!searching_ && !window_.SearchText().empty()) SearchCommand();
 }

@@ -268,15 +268,6 @@ std::vector<std::string> SiteDefinitionDirectories(const char* xdgConfigHome, co
   return directories;
 }
 
-std::string ChosenSiteFilePath(const char* xdgStateHome, const char* home) {
-  if (xdgStateHome != nullptr && *xdgStateHome != '\0') {
-    return std::string(xdgStateHome) + "/milianfang/chosen-site";
-  }
-  if (home != nullptr && *home != '\0')
-    return std::string(home) + "/.local/state/milianfang/chosen-site";
-  return {};
-}
-
 SiteCatalog LoadSiteDefinitions(const std::vector<std::string>& directories) {
   SiteCatalog catalog;
   std::set<std::string> seen;  // ids a directory earlier in the list had, usable or not

@@ -44,10 +44,6 @@ SiteFileReading ParseSiteDefinition(std::string_view toml, const std::string& id
 std::vector<std::string> SiteDefinitionDirectories(const char* xdgConfigHome, const char* home,
                                                    const char* xdgDataDirs);
 
-// Where the window remembers the site last chosen: $XDG_STATE_HOME/milianfang/chosen-site,
-// or ~/.local/state/...; empty when neither variable is set.
-std::string ChosenSiteFilePath(const char* xdgStateHome, const char* home);
-
 // Every definition in `directories` (first wins for an id), by id.
 struct SiteCatalog {
   std::vector<SiteDefinition> sites;

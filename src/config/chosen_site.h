@@ -1,0 +1,21 @@
+// The site the window last searched, remembered in a file of its own (never in the
+// user's settings file): read as any small file a user keeps, written whole or not at all.
+#pragma once
+
+#include <string>
+
+namespace mlf {
+
+// $XDG_STATE_HOME/milianfang/chosen-site, or ~/.local/state/...; empty when neither
+// variable is set.
+std::string ChosenSiteFilePath(const char* xdgStateHome, const char* home);
+
+// The id remembered at `path`: its first line, or empty when there is none (a missing
+// file, or one that is not a small regular file: a FIFO, a link to a device).
+std::string ReadChosenSite(const std::string& path);
+
+// Remembers `id` at `path` through a temporary file renamed over it, so that a full disk
+// or a crash never leaves half a choice. Empty when it was written, else why not (UTF-8).
+std::string WriteChosenSite(const std::string& path, const std::string& id);
+
+}  // namespace mlf

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "scrape/definition_reading.h"
+#include "support/scripted_transport.h"
 #include "support/test_text.h"
 
 namespace mlf {
@@ -29,6 +30,37 @@ TEST(DefinitionQueryAddress, KeywordInTheSitesCharsetAndTheSitesPageNumber) {
   utf8.firstPage = 0;
   EXPECT_EQ(DefinitionQueryAddress(utf8, G("中-._~"), 3),
             "https://b.example/s/%E4%B8%AD-._~/2?q=%E4%B8%AD-._~"_t);
+}
+
+// A stateful charset writes escapes at every change of script: the keyword is sized by
+// the converter, never by a guess; a character the charset cannot hold is named, never
+// sent as a substitute byte.
+TEST(DefinitionQueryAddress, EveryCharsetWrittenWholeOrRefusedByName) {
+  SiteDefinition jis = Site();
+  jis.encoding = "iso-2022-jp";
+  jis.searchUrl = "http://j.example/?q={keyword}";
+  EXPECT_EQ(
+      DefinitionQueryAddress(jis, G("a日a日a日a日a日"), 1),
+      B("http://j.example/?q=a%1B%24BF%7C%1B%28Ba%1B%24BF%7C%1B%28Ba%1B%24BF%7C%1B%28Ba%1B%24BF%"
+        "7C%1B%28Ba%1B%24BF%7C%1B%28B"));
+  EXPECT_EQ(KeywordProblem(jis, G("a日")), Text{});
+
+  SiteDefinition latin = Site();
+  latin.encoding = "ISO-8859-1";
+  EXPECT_EQ(KeywordProblem(latin, G("caf\u00e9")), Text{});
+  EXPECT_EQ(KeywordProblem(latin, G("ab中文")),
+            G("关键词中的“中”无法用站点的字符集 ISO-8859-1 写出"));
+  EXPECT_EQ(DefinitionQueryAddress(latin, G("ab中文"), 1), Text{});
+
+  // The search is refused before the client is asked anything.
+  testing_support::ScriptedTransport transport;
+  PatternMatcher matcher;
+  DefinitionSearchOutcome searched =
+      RunDefinitionSearch(latin, SearchSettings{}, G("ab中文"), 1, transport, matcher);
+  EXPECT_TRUE(transport.calls.empty());
+  EXPECT_EQ(searched.outcome.response.statusText, G("701 解析URL地址失败!"));
+  EXPECT_EQ(searched.outcome.response.failureReason, KeywordProblem(latin, G("ab中文")));
+  EXPECT_EQ(EndingOf(searched.outcome, false), SiteEnding::kFailed);
 }
 
 TEST(AsAPersonReadsIt, ReferencesDecodedBlanksTrimmed) {

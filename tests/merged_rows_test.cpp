@@ -46,17 +46,34 @@ TEST(MergedRows, TheSameTorrentOnceWithEverySite) {
   const std::string a = "magnet:?xt=urn:btih:35626c82813e5866c9a475b486968069c2832df2";
   const std::string b = "magnet:?xt=urn:btih:72bb84d558ab4c135bd2c9c87d0332070fb1ba1e";
   MergedRows merged;
-  EXPECT_EQ(merged.Add(Row("乙的名字", a), "b"), 0u);
-  EXPECT_EQ(merged.Add(Row("二", b), "b"), 1u);
-  EXPECT_EQ(
-      merged.Add(Row("丙的名字", "magnet:?xt=urn:btih:GVRGZAUBHZMGNSNEOW2INFUANHBIGLPS"), "c"), 0u);
-  EXPECT_EQ(merged.Add(Row("无哈希", "magnet:?dn=x"), "c"), 2u);
-  EXPECT_EQ(merged.Add(Row("无哈希", "magnet:?dn=x"), "d"), 3u);
-  EXPECT_EQ(merged.Add(Row("again", a), "b"), 0u);
+  EXPECT_EQ(merged.Add(Row("乙的名字", a), "b").index, 0u);
+  EXPECT_EQ(merged.Add(Row("二", b), "b").index, 1u);
+  EXPECT_EQ(merged.Add(Row("丙的名字", "magnet:?xt=urn:btih:GVRGZAUBHZMGNSNEOW2INFUANHBIGLPS"), "c")
+                .index,
+            0u);
+  EXPECT_EQ(merged.Add(Row("无哈希", "magnet:?dn=x"), "c").index, 2u);
+  EXPECT_EQ(merged.Add(Row("无哈希", "magnet:?dn=x"), "d").index, 3u);
+  EXPECT_EQ(merged.Add(Row("again", a), "b").index, 0u);
   ASSERT_EQ(merged.rows().size(), 4u);
   EXPECT_EQ(merged.rows()[0].row.Name, G("乙的名字"));
   EXPECT_EQ(merged.rows()[0].sites, (std::vector<std::string>{"b", "c"}));
   EXPECT_EQ(merged.rows()[1].sites, (std::vector<std::string>{"b"}));
+}
+
+// Past the bound a new row is dropped and counted, but a site that answers late is still
+// credited on the rows it shares.
+TEST(MergedRows, BoundedYetALateSiteIsCredited) {
+  const std::string a = "magnet:?xt=urn:btih:35626c82813e5866c9a475b486968069c2832df2";
+  const std::string b = "magnet:?xt=urn:btih:72bb84d558ab4c135bd2c9c87d0332070fb1ba1e";
+  MergedRows merged(1);
+  EXPECT_TRUE(merged.Add(Row("一", a), "x").isNew);
+  EXPECT_FALSE(merged.Add(Row("二", b), "x").index);
+  const MergedRows::Added late = merged.Add(Row("一", a), "y");
+  EXPECT_EQ(late.index, 0u);
+  EXPECT_FALSE(late.isNew);
+  EXPECT_EQ(merged.rows()[0].sites, (std::vector<std::string>{"x", "y"}));
+  EXPECT_EQ(merged.rows().size(), 1u);
+  EXPECT_EQ(merged.dropped(), 1u);
 }
 
 }  // namespace

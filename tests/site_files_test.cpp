@@ -171,19 +171,23 @@ TEST_F(SiteFolders, TheUsersFileWinsAndABrokenOneIsNamed) {
   Write("user", "c.toml", std::string(kMinimal) + "test_keyword = \"mine\"\n");
   Write("user", "notes.txt", "not a definition");
   ASSERT_EQ(::mkfifo((root_ / "user" / "d.toml").c_str(), 0600), 0);
-  Write("system", "builtin.toml", kMinimal);  // the built-in site's id is taken
+  Write("system", "builtin.toml", kMinimal);    // the built-in site's id is taken
+  Write("system", "e\xFF\x9B.toml", kMinimal);  // an id shown and written as JSON
   SiteCatalog catalog = Load();
   ASSERT_EQ(catalog.sites.size(), 2u);
   EXPECT_EQ(catalog.sites[0].id, "a");
   EXPECT_EQ(catalog.sites[1].id, "c");
   EXPECT_EQ(catalog.sites[1].testKeyword, "mine");
-  ASSERT_EQ(catalog.problems.size(), 3u);
+  ASSERT_EQ(catalog.problems.size(), 4u);
   EXPECT_EQ(catalog.problems[0].Describe(),
             (root_ / "user" / "b.toml").string() + ":4: name_typo: unknown key 'name_typo'");
   EXPECT_EQ(catalog.problems[1].Describe(),
             (root_ / "user" / "d.toml").string() + ": 不是普通文件");
   EXPECT_EQ(catalog.problems[2].Describe(),
             (root_ / "system" / "builtin.toml").string() + ": the id is the built-in site's");
+  EXPECT_EQ(catalog.problems[3].Describe(),
+            (root_ / "system" / "e\xFF\x9B.toml").string() +
+                ": the file's name is not UTF-8 or holds a control character");
 }
 
 }  // namespace

@@ -144,8 +144,8 @@ void WindowCommands::SearchAllSites(const Text& keyword) {
   SetSearching(true);
   window_.SetStatusText(
       Concat(T("正在搜索 "), ToText(static_cast<int>(sites.size())), T(" 个站点…")));
-  MergedRows merged;
-  bool listing = false, cut = false;
+  MergedRows merged(kMaxListedRows);
+  bool listing = false;
   std::vector<SiteAnswer> ended;
   // Each site's rows go on the list as that site answers; the list is emptied when the
   // first site answers, so that until then the previous list stays.
@@ -158,19 +158,16 @@ void WindowCommands::SearchAllSites(const Text& keyword) {
     }
     const int site_column = static_cast<int>(ResultColumns().size());
     for (const ResultRow& row : rows) {
-      const std::size_t before = merged.rows().size();
-      if (before >= static_cast<std::size_t>(kMaxListedRows)) {
-        cut = true;
-        break;
-      }
-      const std::size_t index = merged.Add(row, answer.id);
-      if (index == before) AppendResultRow(row);
-      window_.SetCell(static_cast<int>(index), site_column,
-                      SiteNames(merged.rows()[index].sites, sites));
+      // Past the bound a row is still credited to the listed row it shares.
+      const MergedRows::Added added = merged.Add(row, answer.id);
+      if (!added.index) continue;
+      if (added.isNew) AppendResultRow(row);
+      window_.SetCell(static_cast<int>(*added.index), site_column,
+                      SiteNames(merged.rows()[*added.index].sites, sites));
       ProcessEvents();
     }
     ended.push_back(answer);
-    ShowSitesStatus(ended, static_cast<int>(sites.size() - ended.size()), cut);
+    ShowSitesStatus(ended, static_cast<int>(sites.size() - ended.size()), merged.dropped() > 0);
   };
   auto watcher = [this] {
     QCoreApplication::processEvents();
@@ -214,7 +211,7 @@ void WindowCommands::SearchAllSites(const Text& keyword) {
     claimed_pages_ = std::trunc(claimed);
     FillPageList(longest);
   }
-  ShowSitesStatus(ended, 0, cut);
+  ShowSitesStatus(ended, 0, merged.dropped() > 0);
   SetSearching(false);
 }
 

@@ -115,7 +115,7 @@ int SearchSeveralSitesCommand(const SeveralSitesSearchArgs& args, const ProgramS
   if (site_value == kBuiltInSiteId || catalog.Find(site_value) != nullptr)
     search.siteHost = DefaultSiteHost();
 
-  MergedRows merged;
+  MergedRows merged(kMaxListedRows);
   bool any_answered = false;
   std::vector<SiteAnswer> answers = SearchSeveralSites(
       *sites, search, TextFromUtf8(args.keyword), args.page,
@@ -127,6 +127,10 @@ int SearchSeveralSitesCommand(const SeveralSitesSearchArgs& args, const ProgramS
       },
       nullptr);
   if (!any_answered) return kExitFailed;
+  if (merged.dropped() > 0) {
+    PrintError(std::to_string(merged.dropped()) + " more rows not listed: at most " +
+               std::to_string(kMaxListedRows) + " are");
+  }
 
   const auto& rows = merged.rows();
   RowSource row_at = [&rows](int index) { return rows[index - 1].row; };

@@ -14,6 +14,7 @@
 #include "scrape/definition_reading.h"
 #include "scrape/site_search.h"
 #include "text/code_page.h"
+#include "text/visible_text.h"
 #include "web/charset_decoder.h"
 #include "web/http_address.h"
 
@@ -283,6 +284,12 @@ SiteCatalog LoadSiteDefinitions(const std::vector<std::string>& directories) {
       if (!seen.insert(id).second) continue;
       if (id == kBuiltInSiteId) {
         catalog.problems.push_back({path.string(), id, 0, "", "the id is the built-in site's"});
+        continue;
+      }
+      // An id is shown and written as JSON: it must be text, and plain.
+      if (Utf16ToUtf8(Utf8ToUtf16(id)) != id || VisibleUtf8(id) != id) {
+        catalog.problems.push_back({path.string(), id, 0, "",
+                                    "the file's name is not UTF-8 or holds a control character"});
         continue;
       }
       SmallFile file = ReadSmallFile(path.string(), kMaxDefinitionBytes);

@@ -8,9 +8,11 @@
 #include "text/ascii.h"
 #include "text/code_page.h"
 #include "text/text_numbers.h"
+#include "text/text_ops.h"
 #include "text/text_search.h"
 #include "web/charset_decoder.h"
 #include "web/page_decoding.h"
+#include "web/web_failure.h"
 #include "web/web_request.h"
 
 namespace mlf {
@@ -101,6 +103,13 @@ Text DefinitionQueryAddress(const SiteDefinition& site, const Text& keyword, int
   std::string address = ReplaceAll(site.searchUrl, "{keyword}", encoded);
   address = ReplaceAll(address, "{page}", std::to_string(std::int64_t{site.firstPage} + page - 1));
   return TextFromUtf8(address);
+}
+
+Text KeywordProblem(const SiteDefinition& site, const Text& keyword) {
+  std::u16string unheld;
+  if (EncodeCharset(keyword, site.encoding, &unheld) || unheld.empty()) return {};
+  return Concat(TextFromUtf8("关键词中的“"), FromUtf16(unheld),
+                TextFromUtf8("”无法用站点的字符集 " + site.encoding + " 写出"));
 }
 
 Text AsAPersonReadsIt(const Text& text) {
@@ -205,6 +214,13 @@ DefinitionSearchOutcome RunDefinitionSearch(const SiteDefinition& site,
                                             PatternMatcher& matcher) {
   DefinitionSearchOutcome result;
   SearchOutcome& outcome = result.outcome;
+  // Never a substitute on the wire in place of what the user typed.
+  if (Text problem = KeywordProblem(site, keyword); !problem.empty()) {
+    outcome.response.failure = WebFailure::kBadAddress;
+    outcome.response.statusText = WebFailureMessage(WebFailure::kBadAddress);
+    outcome.response.failureReason = std::move(problem);
+    return result;
+  }
   RequestOptions options;
   options.url = outcome.address = DefinitionQueryAddress(site, keyword, page);
   options.proxy = settings.proxy;

@@ -16,6 +16,11 @@ namespace mlf {
 // (first_page for page 1). Empty when the site's charset cannot be had.
 Text DefinitionQueryAddress(const SiteDefinition& site, const Text& keyword, int page);
 
+// Why `keyword` cannot be sent to `site`: the first of its characters the site's charset
+// cannot hold, named with the charset (GBK, "关键词中的“…”无法用站点的字符集 … 写出"); empty
+// when it can.
+Text KeywordProblem(const SiteDefinition& site, const Text& keyword);
+
 // `text` (GBK) with HTML character references decoded ("&amp;", "&#26085;", "&#x65E5;")
 // and blanks trimmed at both ends, full-width and no-break blanks too.
 Text AsAPersonReadsIt(const Text& text);
@@ -33,9 +38,10 @@ DefinitionReading ReadDefinitionPage(const SiteDefinition& site, const Text& pag
                                      PatternMatcher& matcher, bool withPageCount);
 
 // One search of a defined site, as RunSiteSearch makes one of the built-in site: the
-// site's address, one request with the search's proxy and time-out, the page read in the
-// site's charset where neither the page nor the response declares one, and the page read
-// through the definition. `refusal` as ReadDefinitionPage gives it.
+// site's address (a keyword the site's charset cannot hold is refused before anything is
+// sent, as "701" with KeywordProblem for its reason), one request with the search's proxy and
+// time-out, the page read in the site's charset where neither the page nor the response declares
+// one, and the page read through the definition. `refusal` as ReadDefinitionPage gives it.
 struct DefinitionSearchOutcome {
   SearchOutcome outcome;
   std::string refusal;

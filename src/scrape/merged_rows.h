@@ -2,6 +2,7 @@
 // infohash, the first site's cells kept and every site it came from listed.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -25,13 +26,25 @@ struct MergedRow {
 
 class MergedRows {
  public:
+  // At most `maxRows` rows are listed; a later row that merges with a listed one still
+  // adds its site there.
+  explicit MergedRows(std::size_t maxRows = SIZE_MAX) : max_rows_(maxRows) {}
+
+  struct Added {
+    std::optional<std::size_t> index;  // the row it went to; none: dropped at the bound
+    bool isNew = false;                // a row of its own at the end
+  };
   // Adds a site's row: a new row at the end, or, when a listed row has the same
-  // infohash, that row's site list grows (its cells stay). Gives the row's index.
-  std::size_t Add(const ResultRow& row, const std::string& site);
+  // infohash, that row's site list grows (its cells stay).
+  Added Add(const ResultRow& row, const std::string& site);
 
   const std::vector<MergedRow>& rows() const { return rows_; }
+  // Rows dropped because the list was full.
+  std::size_t dropped() const { return dropped_; }
 
  private:
+  std::size_t max_rows_;
+  std::size_t dropped_ = 0;
   std::vector<MergedRow> rows_;
   std::unordered_map<std::string, std::size_t> by_hash_;  // infohash to row index
 };

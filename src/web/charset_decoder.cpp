@@ -1,6 +1,7 @@
 #include "web/charset_decoder.h"
 
 #include <unicode/ucnv.h>
+#include <unicode/utf16.h>
 
 #include <algorithm>
 #include <map>
@@ -87,22 +88,50 @@ std::optional<Text> DecodeCharset(std::span<const std::uint8_t> body, const Text
   return FromUtf16(text);
 }
 
-std::optional<std::string> EncodeCharset(const Text& text, std::string_view charsetName) {
+namespace {
+
+// `units` in the converter's set, or nothing when the set cannot hold one of them (never
+// a substitute byte on the wire). Sized by asking first: a stateful set such as
+// ISO-2022-JP writes escapes around every change of script.
+std::optional<std::string> Convert(UConverter* converter, std::u16string_view units) {
+  UErrorCode error = U_ZERO_ERROR;
+  ucnv_setFromUCallBack(converter, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &error);
+  if (U_FAILURE(error)) return std::nullopt;
+  ucnv_resetFromUnicode(converter);
+  const int32_t length = ucnv_fromUChars(converter, nullptr, 0, units.data(),
+                                         static_cast<int32_t>(units.size()), &error);
+  if (error != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(error)) return std::nullopt;
+  std::string bytes(static_cast<std::size_t>(length), '\0');
+  error = U_ZERO_ERROR;
+  ucnv_resetFromUnicode(converter);
+  ucnv_fromUChars(converter, bytes.data(), length, units.data(), static_cast<int32_t>(units.size()),
+                  &error);
+  if (U_FAILURE(error) && error != U_STRING_NOT_TERMINATED_WARNING) return std::nullopt;
+  return bytes;
+}
+
+}  // namespace
+
+std::optional<std::string> EncodeCharset(const Text& text, std::string_view charsetName,
+                                         std::u16string* unheld) {
   auto known = KnownCharsets().find(AsciiLower(charsetName));
   if (known == KnownCharsets().end()) return std::nullopt;
   UErrorCode error = U_ZERO_ERROR;
   IcuConverter converter(ucnv_open(known->second, &error));
   if (!converter) return std::nullopt;
   const std::u16string units = ToUtf16(text.view());
-  // Four bytes a unit is more than any of the table's charsets takes.
-  std::string bytes(units.size() * 4 + 4, '\0');
-  error = U_ZERO_ERROR;
-  int32_t length =
-      ucnv_fromUChars(converter.get(), bytes.data(), static_cast<int32_t>(bytes.size()),
-                      units.data(), static_cast<int32_t>(units.size()), &error);
-  if (U_FAILURE(error)) return std::nullopt;
-  bytes.resize(length);
-  return bytes;
+  if (std::optional<std::string> bytes = Convert(converter.get(), units)) return bytes;
+  // Which character: the first that cannot be written alone.
+  for (std::size_t i = 0; unheld != nullptr && i < units.size();) {
+    const std::size_t size =
+        U16_IS_LEAD(units[i]) && i + 1 < units.size() && U16_IS_TRAIL(units[i + 1]) ? 2 : 1;
+    if (!Convert(converter.get(), std::u16string_view(units).substr(i, size))) {
+      *unheld = units.substr(i, size);
+      break;
+    }
+    i += size;
+  }
+  return std::nullopt;
 }
 
 bool IsKnownCharset(std::string_view charsetName) {

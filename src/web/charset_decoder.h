@@ -17,9 +17,11 @@ namespace mlf {
 // loose alias matching.
 std::optional<Text> DecodeCharset(std::span<const std::uint8_t> body, const Text& charsetName);
 
-// GBK text written in `charsetName` (a site's charset, for its query address): "?" for
-// what that set cannot hold. Nothing when the name is not one the table knows.
-std::optional<std::string> EncodeCharset(const Text& text, std::string_view charsetName);
+// GBK text written in `charsetName` (a site's charset, for its query address). Nothing
+// when the name is not one the table knows, or when the set cannot hold a character of
+// the text: `unheld`, when given, then receives the first such character.
+std::optional<std::string> EncodeCharset(const Text& text, std::string_view charsetName,
+                                         std::u16string* unheld = nullptr);
 
 // Whether the table knows `charsetName` (any letter case).
 bool IsKnownCharset(std::string_view charsetName);

@@ -196,9 +196,9 @@ TEST(SearchSeveralSites, LeavingEarlyEndsEveryRequest) {
   SearchSettings settings = Settings();
   settings.timeoutSeconds = 30;
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_THROW(SearchSeveralSites({{"a", "a站", &a}, {"b", "b站", &b}}, settings, G("x"), 1,
-                                  Curl(), [](SiteAnswer&) { throw std::runtime_error("caller"); },
-                                  nullptr),
+  EXPECT_THROW(SearchSeveralSites(
+                   {{"a", "a站", &a}, {"b", "b站", &b}}, settings, G("x"), 1, Curl(),
+                   [](SiteAnswer&) { throw std::runtime_error("caller"); }, nullptr),
                std::runtime_error);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   for (int i = 0; i < 100 && !hung_up; ++i)
@@ -228,6 +228,23 @@ TEST(SearchSeveralSites, TheBodiesOfAllSitesShareOneBudget) {
     EXPECT_EQ(answer.outcome.response.failureReason, G("各站点的页面合计超过 1 MiB"));
   }
   EXPECT_EQ(failed, 1);
+}
+
+// A stop while a site's page is being matched is heard between two matches: that site
+// answers as cancelled at once, not when its page's time is spent.
+TEST(SearchSeveralSites, AStopEndsAPageBeingMatched) {
+  LoopbackServer server(ReplyWith(Page(std::string(300'000, 'x'))));
+  SiteDefinition slow = ListSite("s", "127.0.0.1:" + std::to_string(server.port()));
+  slow.entryPattern = "(?<name>[\\s\\S]*?QQQ|)(?<magnet>)";
+  int watched = 0;
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<SiteAnswer> answers =
+      SearchSeveralSites({{"s", "s站", &slow}}, Settings(), G("x"), 1, Curl(), nullptr,
+                         [&] { return ++watched < 15; });
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_TRUE(answers[0].Cancelled());
+  EXPECT_EQ(answers[0].outcome.response.failure, std::nullopt);  // the request had ended
 }
 
 // A page too complex for its site's pattern fails that site alone, with its reason; a

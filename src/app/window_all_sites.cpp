@@ -43,6 +43,8 @@ Text ShortOutcome(const SiteAnswer& answer) {
       return Concat(said, T("应答无法读取"));
     case SiteEnding::kPageTooComplex:
       return Concat(said, T(kPageTooComplexUtf8));
+    case SiteEnding::kPatternRefused:
+      return Concat(said, T("定义无法使用"));
     case SiteEnding::kLayoutAlarm:
       return Concat(said, T("页面无法识别"));
     case SiteEnding::kRows:
@@ -71,8 +73,10 @@ Text OutcomeDetail(const SiteAnswer& answer, const SiteDefinition* site) {
       if (site != nullptr) said = Concat(said, TextFromUtf8("（" + site->filePath + "）"));
       return said;
     }
+    case SiteEnding::kPatternRefused:
+      return TextFromUtf8(answer.refusal + (site != nullptr ? "（" + site->filePath + "）" : ""));
     case SiteEnding::kLayoutAlarm: {
-      Text alarm = TextFromUtf8(answer.refusal.empty() ? kLayoutWarningUtf8 : answer.refusal);
+      Text alarm = TextFromUtf8(kLayoutWarningUtf8);
       if (site != nullptr) alarm = Concat(alarm, TextFromUtf8("（" + site->filePath + "）"));
       return alarm;
     }

@@ -69,8 +69,11 @@ void ReportSite(const SiteAnswer& answer) {
     case SiteEnding::kPageTooComplex:
       PrintError(answer.id + ": " + kPageTooComplexUtf8);
       return;
+    case SiteEnding::kPatternRefused:
+      PrintError(answer.id + ": " + answer.refusal);
+      return;
     case SiteEnding::kLayoutAlarm:
-      PrintError(answer.id + ": " + (answer.refusal.empty() ? kLayoutWarningUtf8 : answer.refusal));
+      PrintError(answer.id + ": " + kLayoutWarningUtf8);
       return;
   }
 }

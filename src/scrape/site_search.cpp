@@ -40,8 +40,8 @@ SiteEnding EndingOf(const SearchOutcome& outcome, bool patternRefused) {
   if (response.httpStatus == 0) return SiteEnding::kNoResponseHeaders;
   if (response.httpStatus >= 400) return SiteEnding::kHttpError;
   if (outcome.reading.stop == RunStop::kOutOfTime) return SiteEnding::kPageTooComplex;
-  if (patternRefused || LayoutMayHaveChanged(outcome.reading, response.httpStatus))
-    return SiteEnding::kLayoutAlarm;
+  if (patternRefused) return SiteEnding::kPatternRefused;
+  if (LayoutMayHaveChanged(outcome.reading, response.httpStatus)) return SiteEnding::kLayoutAlarm;
   return SiteEnding::kRows;
 }
 

@@ -85,7 +85,8 @@ enum class SiteEnding {
   kNoResponseHeaders,  // the exchange completed without a readable response
   kHttpError,          // a status of 400 or more
   kPageTooComplex,     // the page's patterns spent their time (kPageTooComplexUtf8)
-  kLayoutAlarm,        // a page, not understood (or a pattern the engine refused)
+  kPatternRefused,     // a pattern of the site's the engine refused: the site is unusable
+  kLayoutAlarm,        // a page, not understood
   kRows,               // a page read: its entries, maybe none
 };
 

@@ -1,11 +1,13 @@
 // The window with site definitions: the chooser, a search through the chosen definition,
 // the choice remembered, and definitions that cannot be used named.
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include "app/widget_names.h"
@@ -24,6 +26,8 @@ class SiteChoiceTest : public WindowTestBase {
   void aDefinitionSearchesAndTheChoiceIsRemembered();
   void aSiteValueThatNamesADefinitionChoosesIt();
   void definitionsThatCannotBeUsedAreNamed();
+  void escapeStopsAPageBeingMatched();
+  void aFailedWriteOfTheChoiceIsSaid();
 
  private:
   // Settings with the demo layout described as a definition with the id "demo".
@@ -119,6 +123,48 @@ void SiteChoiceTest::definitionsThatCannotBeUsedAreNamed() {
   QCOMPARE(status->text(), U("1 个站点定义无法使用"));
   QVERIFY(status->toolTip().contains(U("broken.toml:2: entry_patern: unknown key")));
   QCOMPARE(Child<QComboBox>(*window_, widget_name::kSiteChooser)->count(), 2);
+}
+
+// A pattern that scans to the end of the page from every position: minutes on a large
+// page, each search well within the engine's limits. Escape is heard between two matches.
+void SiteChoiceTest::escapeStopsAPageBeingMatched() {
+  ProgramSettings settings = WithDefinition();
+  QFile slow(scratch_.filePath("sites/slow.toml"));
+  slow.open(QIODevice::WriteOnly);
+  slow.write(("name = \"慢站\"\nsearch_url = \"http://127.0.0.1:" + std::to_string(site_->port()) +
+              "/search?keyword={keyword}&p={page}\"\nentry_pattern = "
+              "'(?<name>[\\s\\S]*?QQQ|)(?<magnet>)'\n")
+                 .c_str());
+  slow.close();
+  settings.sites = LoadSiteDefinitions({scratch_.filePath("sites").toStdString()});
+  QCOMPARE(settings.sites.sites.size(), std::size_t{2});
+  OpenWindow(settings);
+  auto* chooser = Child<QComboBox>(*window_, widget_name::kSiteChooser);
+  chooser->setCurrentIndex(chooser->findText(U("慢站")));
+  Child<QLineEdit>(*window_, widget_name::kSearchBox)->setText(U("many"));
+  QTimer::singleShot(300, window_, [this] {
+    QTest::keyClick(Child<QTableWidget>(*window_, widget_name::kResultList), Qt::Key_Escape);
+  });
+  QElapsedTimer timer;
+  timer.start();
+  commands_->SearchCommand();
+  QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+  auto* status = Child<QStatusBar>(*window_, widget_name::kStatusBar)->findChild<QLabel*>();
+  QCOMPARE(status->text(), U("已取消搜索"));
+  QCOMPARE(List()->rowCount(), 0);
+}
+
+// A folder in the remembered choice's place: the choice is not kept, and the status bar
+// says so.
+void SiteChoiceTest::aFailedWriteOfTheChoiceIsSaid() {
+  ProgramSettings settings = WithDefinition();
+  QFile::remove(QString::fromStdString(settings.chosenSiteFile));
+  QVERIFY(QDir().mkpath(QString::fromStdString(settings.chosenSiteFile) + "/taken"));
+  OpenWindow(settings);
+  auto* chooser = Child<QComboBox>(*window_, widget_name::kSiteChooser);
+  chooser->setCurrentIndex(chooser->findText(U("演示站")));
+  auto* status = Child<QStatusBar>(*window_, widget_name::kStatusBar)->findChild<QLabel*>();
+  QVERIFY2(status->text().startsWith(U("无法记住所选站点")), qPrintable(status->text()));
 }
 
 }  // namespace mlf

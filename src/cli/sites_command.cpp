@@ -38,13 +38,25 @@ int ListSites(const SiteFolders& siteFolders) {
 // What is wrong with a site's test search, or empty when it gave what it should.
 std::string Verdict(const SiteDefinition& site, const DefinitionSearchOutcome& searched) {
   const SearchOutcome& o = searched.outcome;
-  if (o.response.failure) {
-    return TextToUtf8(o.response.statusText) + " (" + TextToUtf8(o.response.failureReason) + ")";
+  switch (EndingOf(o, !searched.refusal.empty())) {
+    case SiteEnding::kCancelled:
+    case SiteEnding::kFailed:
+    case SiteEnding::kNoResponseHeaders:
+      return FetchFailureText(o.response);
+    case SiteEnding::kHttpError:
+      return TextToUtf8(o.response.statusText);
+    case SiteEnding::kPageTooComplex:
+      return kPageTooComplexUtf8;
+    case SiteEnding::kPatternRefused:
+      return searched.refusal;
+    case SiteEnding::kLayoutAlarm:
+    case SiteEnding::kRows:
+      break;
   }
+  // A redirect or an interim answer is no result page either.
   if (o.response.httpStatus < 200 || o.response.httpStatus >= 300) {
     return TextToUtf8(o.response.statusText);
   }
-  if (!searched.refusal.empty()) return searched.refusal;
   if (o.reading.rowCount < site.minEntries) {
     return std::to_string(o.reading.rowCount) + " entries, expected at least " +
            std::to_string(site.minEntries);

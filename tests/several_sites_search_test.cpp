@@ -185,12 +185,18 @@ TEST(SearchSeveralSites, AtMostThePoolsWorkersSearchAtOnce) {
 // An answer callback that throws leaves the search at once: the site that never answers
 // is hung up on within a poll, not after its time-out (30 s here).
 TEST(SearchSeveralSites, LeavingEarlyEndsEveryRequest) {
-  std::atomic<bool> hung_up{false};
-  LoopbackServer silent([&hung_up](const Connection& c, const std::string&) {
+  std::atomic<bool> asked{false}, hung_up{false};
+  LoopbackServer silent([&](const Connection& c, const std::string&) {
+    asked = true;
     if (c.WaitForHangUp(std::chrono::seconds(20))) hung_up = true;
   });
-  LoopbackServer fast(
-      [](const Connection& c, const std::string&) { c.Send(Page(Entry("magnet:?xt=1", "一"))); });
+  // The fast site answers once the silent one holds its request, so the early exit
+  // always finds a request open.
+  LoopbackServer fast([&asked](const Connection& c, const std::string&) {
+    for (int i = 0; i < 250 && !asked; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    c.Send(Page(Entry("magnet:?xt=1", "一")));
+  });
   const SiteDefinition a = ListSite("a", "127.0.0.1:" + std::to_string(silent.port()));
   const SiteDefinition b = ListSite("b", "127.0.0.1:" + std::to_string(fast.port()));
   SearchSettings settings = Settings();

@@ -181,27 +181,17 @@ void WindowCommands::SiteChosen() {
     const std::string id = AllSitesChosen() ? kAllSitesChoice : site ? site->id : std::string{};
     const std::string problem = WriteChosenSite(settings_.chosenSiteFile, id);
     if (!problem.empty()) {
-      window_.SetStatusText(TextFromUtf8("无法记住所选站点（" + settings_.chosenSiteFile + "）：" + problem));
+      window_.SetStatusText(
+          TextFromUtf8("无法记住所选站点（" + settings_.chosenSiteFile + "）：" + problem));
     }
   }
   if (!searching_ && !window_.SearchText().empty()) SearchCommand();
 }
 
-SearchOutcome WindowCommands::RunChosenSearch(const Text& keyword, RowReader& rowAt) {
+SiteToSearch WindowCommands::ChosenSiteToSearch() const {
   const SiteDefinition* site = ChosenSite();
-  if (site == nullptr) {
-    rowAt = &ResultRowAt;
-    return RunSiteSearch({settings_.search, keyword, state_.CurrentPage}, transport_,
-                         *state_.ResultMatcher);
-  }
-  rowAt = &DefinitionRowAt;
-  DefinitionSearchOutcome searched = RunDefinitionSearch(
-      *site, settings_.search, keyword, state_.CurrentPage, transport_, *state_.ResultMatcher);
-  if (!searched.refusal.empty()) {
-    // A pattern the engine refused reads as a page not understood; say which.
-    searched.outcome.reading.understood = false;
-  }
-  return std::move(searched.outcome);
+  return site == nullptr ? SiteToSearch{kBuiltInSiteId, kBuiltInSiteName, nullptr}
+                         : SiteToSearch{site->id, site->name, site};
 }
 
 WindowCommands::~WindowCommands() {
@@ -223,11 +213,12 @@ void WindowCommands::SearchPage() {
   SetSearching(true);
   window_.SetStatusText(Text{});
 
-  RowReader row_at = &ResultRowAt;
-  SearchOutcome outcome = RunChosenSearch(keyword, row_at);
-  if (outcome.Cancelled()) {
+  SiteAnswer answer = SearchSite(ChosenSiteToSearch(), settings_.search, keyword,
+                                 state_.CurrentPage, transport_, *state_.ResultMatcher);
+  SearchOutcome& outcome = answer.outcome;
+  if (answer.Cancelled()) {
     last_search_cancelled_ = true;
-    window_.SetStatusText(T("已取消搜索"));
+    ShowStatus(answer);
     SetSearching(false);
     return;
   }
@@ -241,14 +232,12 @@ void WindowCommands::SearchPage() {
 
   window_.DeleteAllRows();
   window_.ShowSiteColumn(false);
-  const int n = outcome.reading.rowCount;
-  const int listed = std::min(n, kMaxListedRows);
-  for (int i = 1; i <= listed; ++i) {
-    AppendResultRow(row_at(*state_.ResultMatcher, i));
+  for (const ResultRow& row : answer.rows) {
+    AppendResultRow(row);
     ProcessEvents();
   }
 
-  ShowStatus(outcome.response, outcome.reading);
+  ShowStatus(answer);
   SetSearching(false);
 }
 
@@ -296,46 +285,50 @@ void WindowCommands::AppendResultRow(const ResultRow& row) {
 
 // An empty list must not look like a search without results when the fetch failed:
 // the status bar says what happened.
-void WindowCommands::ShowStatus(const ResponseOutputs& response, const PageReading& reading) {
+void WindowCommands::ShowStatus(const SiteAnswer& answer) {
+  const ResponseOutputs& response = answer.outcome.response;
+  const PageReading& reading = answer.outcome.reading;
+  const Text page = Concat(T("第 "), ToText(state_.CurrentPage), T(" 页"));
+  // A defined site is named, with the file to fix.
+  const SiteDefinition* site = ChosenSite();
+  const Text file =
+      site != nullptr ? TextFromUtf8("（" + site->name + "：" + site->filePath + "）") : Text{};
+  switch (answer.Ending()) {
+    case SiteEnding::kCancelled:
+      window_.SetStatusText(T("已取消搜索"));
+      return;
+    case SiteEnding::kFailed: {
+      Text text = response.statusText;
+      if (!response.failureReason.empty()) {
+        text = Concat(text, T("（"), response.failureReason, T("）"));
+      }
+      // The built-in site is a placeholder: say where the user's own is set.
+      if (settings_.siteIsDefault && !settings_.filePath.empty()) {
+        text = Concat(text, TextFromUtf8("；请在 " + settings_.filePath + " 中设置 site"));
+      }
+      window_.SetStatusText(text);
+      return;
+    }
+    case SiteEnding::kNoResponseHeaders:
+      window_.SetStatusText(T("服务器的应答无法读取"));
+      return;
+    case SiteEnding::kHttpError:
+      window_.SetStatusText(response.statusText);
+      return;
+    case SiteEnding::kPageTooComplex:
+      window_.SetStatusText(Concat(page, T("："), T(kPageTooComplexUtf8), file));
+      return;
+    case SiteEnding::kPatternRefused:
+      window_.SetStatusText(Concat(page, T("："), TextFromUtf8(answer.refusal), file));
+      return;
+    case SiteEnding::kLayoutAlarm:
+      window_.SetStatusText(Concat(page, T("："), T(kLayoutWarningUtf8), file));
+      return;
+    case SiteEnding::kRows:
+      break;
+  }
   const int rows = reading.rowCount;
-  if (response.failure) {
-    Text text = response.statusText;
-    if (!response.failureReason.empty()) {
-      text = Concat(text, T("（"), response.failureReason, T("）"));
-    }
-    // The built-in site is a placeholder: say where the user's own is set.
-    if (settings_.siteIsDefault && !settings_.filePath.empty()) {
-      text = Concat(text, TextFromUtf8("；请在 " + settings_.filePath + " 中设置 site"));
-    }
-    window_.SetStatusText(text);
-    return;
-  }
-  if (response.httpStatus == 0) {
-    window_.SetStatusText(T("服务器的应答无法读取"));
-    return;
-  }
-  if (response.httpStatus >= 400) {
-    window_.SetStatusText(response.statusText);
-    return;
-  }
-  if (reading.stop == RunStop::kOutOfTime) {
-    Text said = Concat(T("第 "), ToText(state_.CurrentPage), T(" 页："), T(kPageTooComplexUtf8));
-    if (const SiteDefinition* site = ChosenSite()) {
-      said = Concat(said, TextFromUtf8("（" + site->name + "：" + site->filePath + "）"));
-    }
-    window_.SetStatusText(said);
-    return;
-  }
-  if (LayoutMayHaveChanged(reading, response.httpStatus)) {
-    Text alarm = Concat(T("第 "), ToText(state_.CurrentPage), T(" 页："), T(kLayoutWarningUtf8));
-    // A defined site is named, with the file to fix.
-    if (const SiteDefinition* site = ChosenSite()) {
-      alarm = Concat(alarm, TextFromUtf8("（" + site->name + "：" + site->filePath + "）"));
-    }
-    window_.SetStatusText(alarm);
-    return;
-  }
-  Text status = Concat(T("第 "), ToText(state_.CurrentPage), T(" 页"));
+  Text status = page;
   // The count the site claims, however large; the page list holds a bounded part of it.
   if (std::isfinite(claimed_pages_) && claimed_pages_ >= 1) {
     status = Concat(status, T("，共 "), ToText(claimed_pages_), T(" 页"));

@@ -20,9 +20,6 @@ namespace mlf {
 // What the remembered choice holds for 全部站点: no definition's file is named "*.toml".
 inline constexpr const char* kAllSitesChoice = "*";
 
-// Entry `index` (1-based) of the page last read, as its site reads it.
-using RowReader = ResultRow (*)(const PatternMatcher& matcher, int index);
-
 class WindowCommands : public QObject {
   Q_OBJECT
 
@@ -71,7 +68,7 @@ class WindowCommands : public QObject {
   bool WatchTransfer(const TransferProgress& progress);
   void FillPageList(int entries);
   void AppendResultRow(const ResultRow& row);
-  void ShowStatus(const ResponseOutputs& response, const PageReading& reading);
+  void ShowStatus(const SiteAnswer& answer);
   void SetSearching(bool searching);
   // The site chooser: 全部站点 first when there are two definitions or more, then the
   // built-in site, then each definition; the first choice is the definition the settings
@@ -81,7 +78,8 @@ class WindowCommands : public QObject {
   // The chosen definition, or null for the built-in site (and for every site).
   const SiteDefinition* ChosenSite() const;
   bool AllSitesChosen() const;
-  SearchOutcome RunChosenSearch(const Text& keyword, RowReader& rowAt);
+  // The chosen site as the one search routine takes it.
+  SiteToSearch ChosenSiteToSearch() const;
 
   // Every site at once (window_all_sites.cpp): each site's rows listed as it answers,
   // merged by infohash, with a site column; the status bar sums up each site's outcome.

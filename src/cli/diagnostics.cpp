@@ -35,18 +35,33 @@ bool StdoutWritten() {
   return false;
 }
 
-void WarnOfLayoutChange(const PageReading& reading, std::optional<int> httpStatus,
-                        const SiteDefinition* site) {
-  if (!LayoutMayHaveChanged(reading, httpStatus)) return;
-  PrintError(std::string(kLayoutWarningUtf8) +
-             (site != nullptr ? "（" + site->name + "：" + site->filePath + "）" : ""));
-}
-
-bool ReportPageTooComplex(const PageReading& reading, const SiteDefinition* site) {
-  if (reading.stop != RunStop::kOutOfTime) return false;
-  PrintError(std::string(kPageTooComplexUtf8) +
-             (site != nullptr ? "（" + site->filePath + "）" : ""));
-  return true;
+bool ReportSiteEnding(const SiteAnswer& answer, const std::string& prefix,
+                      const SiteDefinition* site) {
+  const ResponseOutputs& response = answer.outcome.response;
+  const std::string file =
+      site != nullptr ? "（" + site->name + "：" + site->filePath + "）" : std::string{};
+  switch (answer.Ending()) {
+    case SiteEnding::kRows:
+      return true;
+    case SiteEnding::kLayoutAlarm:
+      PrintError(prefix + kLayoutWarningUtf8 + file);
+      return true;
+    case SiteEnding::kCancelled:
+    case SiteEnding::kFailed:
+    case SiteEnding::kNoResponseHeaders:
+      PrintError(prefix + FetchFailureText(response));
+      return false;
+    case SiteEnding::kHttpError:
+      PrintError(prefix + TextToUtf8(VisibleText(response.statusText, kMaxReasonBytes)));
+      return false;
+    case SiteEnding::kPageTooComplex:
+      PrintError(prefix + kPageTooComplexUtf8 + file);
+      return false;
+    case SiteEnding::kPatternRefused:
+      PrintError(prefix + answer.refusal + file);
+      return false;
+  }
+  return false;
 }
 
 int ListedRows(const PageReading& reading) {

@@ -4,6 +4,7 @@
 #include "cli/input_file.h"
 #include "cli/row_output.h"
 #include "cli/subcommands.h"
+#include "scrape/builtin_site.h"
 #include "scrape/definition_reading.h"
 #include "scrape/site_search.h"
 #include "text/code_page.h"
@@ -29,21 +30,13 @@ int RunExtract(const ExtractArgs& args, const SiteFolders& siteFolders) {
   PatternMatcher matcher;
   Text page =
       DecodePageText(std::move(bytes), matcher, site ? TextFromUtf8(site->encoding) : Text{});
-  PageReading reading;
-  RowSource rows = BuiltInRows(matcher);
-  if (site) {
-    DefinitionReading read = ReadDefinitionPage(*site, page, matcher, true);
-    if (!read.refusal.empty()) {
-      PrintError(site->filePath + ": " + read.refusal);
-      return kExitFailed;
-    }
-    reading = read.reading;
-    rows = [&matcher](int index) { return DefinitionRowAt(matcher, index); };
-  } else {
-    reading = ReadResultPage(page, matcher, true);
-  }
-  if (ReportPageTooComplex(reading, site ? &*site : nullptr)) return kExitFailed;
-  WarnOfLayoutChange(reading, std::nullopt, site ? &*site : nullptr);  // a saved page has no status
+  const SiteToSearch to_read = site ? SiteToSearch{site->id, site->name, &*site}
+                                    : SiteToSearch{kBuiltInSiteId, kBuiltInSiteName, nullptr};
+  const SiteAnswer answer = ReadSitePage(to_read, std::move(page), matcher);
+  // A saved page stands for a page the site sent: it ends as a search of the site would.
+  if (!ReportSiteEnding(answer, {}, site ? &*site : nullptr)) return kExitFailed;
+  const PageReading& reading = answer.outcome.reading;
+  const RowSource rows = RowsOf(answer);
   const int listed = ListedRows(reading);
   OutputBuffer out;
   if (args.json) {

@@ -130,8 +130,8 @@ void WriteRowsJson(OutputBuffer& out, const std::vector<JsonMember>& members, co
   out << (rowCount > 0 ? "\n  ]\n}\n" : "]\n}\n");
 }
 
-RowSource BuiltInRows(const PatternMatcher& matcher) {
-  return [&matcher](int index) { return ResultRowAt(matcher, index); };
+RowSource RowsOf(const SiteAnswer& answer) {
+  return [&answer](int index) { return answer.rows[static_cast<std::size_t>(index) - 1]; };
 }
 
 void WriteRowTable(OutputBuffer& out, const RowSource& rows, int rowCount, const RowSites& sites) {

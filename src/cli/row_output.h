@@ -9,6 +9,7 @@
 
 #include "cli/output_buffer.h"
 
+#include "scrape/one_site_search.h"
 #include "scrape/result_extraction.h"
 
 namespace mlf {
@@ -24,8 +25,8 @@ std::string JsonString(std::string_view utf8);
 // Where the rows come from: entry `index` (1-based) of a page already read.
 using RowSource = std::function<ResultRow(int index)>;
 
-// The rows of the built-in layout in `matcher` (ResultRowAt).
-RowSource BuiltInRows(const PatternMatcher& matcher);
+// The rows a site's search or a saved page gave.
+RowSource RowsOf(const SiteAnswer& answer);
 
 // The sites (ids) a row of a search over several sites came from.
 using RowSites = std::function<const std::vector<std::string>&(int index)>;

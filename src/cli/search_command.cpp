@@ -59,26 +59,19 @@ int RunSearch(const SearchArgs& args, const SettingsSource& source) {
   }
   CurlTransport transport;
   PatternMatcher matcher;
-  const Text keyword = TextFromUtf8(args.keyword);
-  SearchOutcome outcome;
-  RowSource rows = BuiltInRows(matcher);
-  if (site != nullptr) {
-    DefinitionSearchOutcome searched =
-        RunDefinitionSearch(*site, settings.search, keyword, args.page, transport, matcher);
-    outcome = std::move(searched.outcome);
-    if (!searched.refusal.empty()) {
-      PrintError(site->filePath + ": " + searched.refusal);
-      return kExitFailed;
-    }
-    rows = [&matcher](int index) { return DefinitionRowAt(matcher, index); };
-  } else {
-    outcome = RunSiteSearch({settings.search, keyword, args.page}, transport, matcher);
+  const SiteToSearch to_search = site != nullptr
+                                     ? SiteToSearch{site->id, site->name, site}
+                                     : SiteToSearch{kBuiltInSiteId, kBuiltInSiteName, nullptr};
+  const SiteAnswer answer = SearchSite(to_search, settings.search, TextFromUtf8(args.keyword),
+                                       args.page, transport, matcher);
+  // Ends as a search of several sites ends: a failed site is a line on stderr and exit 1.
+  if (!ReportSiteEnding(answer, site != nullptr ? site->id + ": " : std::string{}, site)) {
+    return kExitFailed;
   }
-  if (ReportFetchFailure(outcome.response)) return kExitFailed;
-  if (ReportPageTooComplex(outcome.reading, site)) return kExitFailed;
+  const SearchOutcome& outcome = answer.outcome;
   const PageReading& reading = outcome.reading;
+  RowSource rows = RowsOf(answer);
   const int listed = ListedRows(reading);
-  WarnOfLayoutChange(reading, outcome.response.httpStatus, site);
   OutputBuffer out;
   if (args.json) {
     std::vector<JsonMember> members = {{"address", JsonString(TextToUtf8(outcome.address))},

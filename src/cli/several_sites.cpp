@@ -52,32 +52,6 @@ std::optional<std::vector<SiteToSearch>> ChosenSites(const SeveralSitesSearchArg
   return sites;
 }
 
-// One site's outcome as a line on stderr, when it is a failure or an alarm.
-void ReportSite(const SiteAnswer& answer) {
-  const ResponseOutputs& response = answer.outcome.response;
-  switch (answer.Ending()) {
-    case SiteEnding::kRows:
-      return;
-    case SiteEnding::kCancelled:
-    case SiteEnding::kFailed:
-    case SiteEnding::kNoResponseHeaders:
-      PrintError(answer.id + ": " + FetchFailureText(response));
-      return;
-    case SiteEnding::kHttpError:
-      PrintError(answer.id + ": " + TextToUtf8(VisibleText(response.statusText, 300)));
-      return;
-    case SiteEnding::kPageTooComplex:
-      PrintError(answer.id + ": " + kPageTooComplexUtf8);
-      return;
-    case SiteEnding::kPatternRefused:
-      PrintError(answer.id + ": " + answer.refusal);
-      return;
-    case SiteEnding::kLayoutAlarm:
-      PrintError(answer.id + ": " + kLayoutWarningUtf8);
-      return;
-  }
-}
-
 // Each site's outcome, as JSON: what it answered, or its failure.
 nlohmann::json SiteJson(const SiteAnswer& answer) {
   const ResponseOutputs& response = answer.outcome.response;
@@ -124,8 +98,7 @@ int SearchSeveralSitesCommand(const SeveralSitesSearchArgs& args, const ProgramS
       *sites, search, TextFromUtf8(args.keyword), args.page,
       [] { return std::make_unique<CurlTransport>(); },
       [&](SiteAnswer& answer) {
-        ReportSite(answer);
-        any_answered = any_answered || answer.Answered();
+        any_answered = ReportSiteEnding(answer, answer.id + ": ", nullptr) || any_answered;
         for (const ResultRow& row : answer.rows) merged.Add(row, answer.id);
       },
       nullptr);

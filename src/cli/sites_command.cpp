@@ -36,9 +36,9 @@ int ListSites(const SiteFolders& siteFolders) {
 }
 
 // What is wrong with a site's test search, or empty when it gave what it should.
-std::string Verdict(const SiteDefinition& site, const DefinitionSearchOutcome& searched) {
+std::string Verdict(const SiteDefinition& site, const SiteAnswer& searched) {
   const SearchOutcome& o = searched.outcome;
-  switch (EndingOf(o, !searched.refusal.empty())) {
+  switch (searched.Ending()) {
     case SiteEnding::kCancelled:
     case SiteEnding::kFailed:
     case SiteEnding::kNoResponseHeaders:
@@ -67,13 +67,13 @@ std::string Verdict(const SiteDefinition& site, const DefinitionSearchOutcome& s
 // One site's health check: its test search, and whether it gave what it should.
 bool CheckSite(const SiteDefinition& site, const SearchSettings& settings, HttpTransport& transport,
                OutputBuffer& out) {
-  DefinitionSearchOutcome searched;
+  SiteAnswer searched;
   std::string verdict = "no test_keyword";
   PatternMatcher matcher;
   const auto start = std::chrono::steady_clock::now();
   if (!site.testKeyword.empty()) {
-    searched =
-        RunDefinitionSearch(site, settings, TextFromUtf8(site.testKeyword), 1, transport, matcher);
+    searched = SearchSite({site.id, site.name, &site}, settings, TextFromUtf8(site.testKeyword), 1,
+                          transport, matcher);
     verdict = Verdict(site, searched);
   }
   const double seconds =

@@ -9,6 +9,7 @@
 
 #include "config/settings.h"
 #include "config/site_files.h"
+#include "scrape/one_site_search.h"
 #include "scrape/site_search.h"
 #include "web/request_records.h"
 
@@ -47,13 +48,11 @@ void PrintError(std::string_view utf8);
 // Whether everything written to stdout went out; says so on stderr when not.
 bool StdoutWritten();
 
-// Says on stderr when the site's layout may have changed (LayoutMayHaveChanged), naming
-// the defined site and its file when there is one.
-void WarnOfLayoutChange(const PageReading& reading, std::optional<int> httpStatus,
-                        const SiteDefinition* site = nullptr);
-
-// Says on stderr when the page's patterns spent their time (a failed search).
-bool ReportPageTooComplex(const PageReading& reading, const SiteDefinition* site);
+// How a site's search ended, as every search of the tool says it: nothing for rows, a
+// line on stderr (after `prefix`, naming `site`'s file when given) for the layout alarm
+// and for every failure. True when the site answered with a page (rows or the alarm).
+bool ReportSiteEnding(const SiteAnswer& answer, const std::string& prefix,
+                      const SiteDefinition* site);
 
 // The rows a page's table or JSON lists: at most kMaxListedRows, as the window lists
 // them; says on stderr when the page held more.

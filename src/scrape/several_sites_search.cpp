@@ -9,7 +9,6 @@
 #include <system_error>
 #include <thread>
 
-#include "scrape/definition_reading.h"
 #include "text/code_page.h"
 #include "web/web_failure.h"
 
@@ -20,33 +19,15 @@ namespace {
 // How long the caller's thread waits for an answer before it asks its watcher again.
 constexpr auto kWatchInterval = std::chrono::milliseconds(20);
 
-// One site's whole search, on a worker thread: the request, the page read, its rows.
+// One site's whole search, on a worker thread: the request, the page read, its rows;
+// the page text goes with the worker's search.
 SiteAnswer SearchOneSite(const SiteToSearch& site, const SearchSettings& settings,
                          const Text& keyword, int page, HttpTransport& transport,
                          MatchBudget budget) {
-  const auto start = std::chrono::steady_clock::now();
-  SiteAnswer answer{site.id, site.name, {}, {}, {}, {}};
   PatternMatcher matcher;
   matcher.SetBudget(std::move(budget));
-  ResultRow (*row_at)(const PatternMatcher&, int) = &ResultRowAt;
-  if (site.definition == nullptr) {
-    answer.outcome = RunSiteSearch({settings, keyword, page}, transport, matcher);
-  } else {
-    DefinitionSearchOutcome searched =
-        RunDefinitionSearch(*site.definition, settings, keyword, page, transport, matcher);
-    answer.outcome = std::move(searched.outcome);
-    answer.refusal = std::move(searched.refusal);
-    if (!answer.refusal.empty()) answer.outcome.reading.understood = false;
-    row_at = &DefinitionRowAt;
-  }
+  SiteAnswer answer = SearchSite(site, settings, keyword, page, transport, matcher);
   answer.outcome.pageText = Text{};
-  if (answer.Ending() == SiteEnding::kRows || answer.Ending() == SiteEnding::kLayoutAlarm) {
-    const int listed = std::min(answer.outcome.reading.rowCount, kMaxListedRows);
-    answer.rows.reserve(static_cast<std::size_t>(std::max(listed, 0)));
-    for (int i = 1; i <= listed; ++i) answer.rows.push_back(row_at(matcher, i));
-  }
-  answer.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
-      std::chrono::steady_clock::now() - start);
   return answer;
 }
 

@@ -15,37 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "scrape/result_extraction.h"
-#include "scrape/site_definition.h"
-#include "scrape/site_search.h"
+#include "scrape/one_site_search.h"
 #include "web/http_transport.h"
 
 namespace mlf {
-
-// A site to search: a definition, or the built-in layout at the settings' host.
-struct SiteToSearch {
-  std::string id;                              // the definition's id, or "builtin"
-  std::string name;                            // UTF-8, as the user knows the site
-  const SiteDefinition* definition = nullptr;  // null: the built-in site
-};
-
-// What became of one site's search.
-struct SiteAnswer {
-  std::string id;
-  std::string name;
-  SearchOutcome outcome;        // address, response, reading; no page text
-  std::string refusal;          // a definition's pattern the engine refused (UTF-8)
-  std::vector<ResultRow> rows;  // as the page listed them, at most kMaxListedRows
-  std::chrono::milliseconds elapsed{0};
-
-  SiteEnding Ending() const { return EndingOf(outcome, !refusal.empty()); }
-  bool Cancelled() const { return Ending() == SiteEnding::kCancelled; }
-  // The site answered with a page: no failure, a status below 400.
-  bool Answered() const {
-    return Ending() == SiteEnding::kRows || Ending() == SiteEnding::kLayoutAlarm;
-  }
-  bool LayoutAlarm() const { return Ending() == SiteEnding::kLayoutAlarm; }
-};
 
 // Makes a fresh HTTP client for one site's request; called on the caller's thread.
 using TransportMaker = std::function<std::unique_ptr<HttpTransport>()>;

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "config/settings.h"
+#include "scrape/builtin_site.h"
 #include "support/test_text.h"
 
 namespace mlf {
@@ -48,8 +49,7 @@ TEST_F(SettingsFile, EveryKeyInUtf8) {
       "open_command = qbittorrent --skip-dialog %u\n");
   ProgramSettings s = LoadSettings(path_, {});
   EXPECT_TRUE(s.problems.empty()) << s.problems.front();
-  EXPECT_EQ(s.search.siteHost, "127.0.0.1:8080"_t);
-  EXPECT_FALSE(s.siteIsDefault);
+  EXPECT_EQ(s.site, "127.0.0.1:8080");
   EXPECT_EQ(s.search.proxy, "10.0.0.1:3128"_t);
   EXPECT_EQ(s.search.proxyUserName, G("用户"));
   EXPECT_EQ(s.search.proxyPassword, "p w"_t);
@@ -60,8 +60,8 @@ TEST_F(SettingsFile, EveryKeyInUtf8) {
 TEST_F(SettingsFile, MissingFileGivesTheDefaultsQuietly) {
   ProgramSettings s = LoadSettings(path_, {});
   EXPECT_TRUE(s.problems.empty());
-  EXPECT_TRUE(s.siteIsDefault);
-  EXPECT_FALSE(s.search.siteHost.empty());
+  EXPECT_TRUE(s.site.empty());
+  EXPECT_EQ(s.search.siteHost, DefaultSiteHost());
   EXPECT_EQ(s.search.timeoutSeconds, 0);
   EXPECT_EQ(s.filePath, path_);
 }
@@ -78,7 +78,7 @@ TEST_F(SettingsFile, UnusableLinesAreNamedOnceAndTheirKeysKeepTheDefault) {
         << s.problems[line - 1];
   }
   EXPECT_EQ(s.problems[7].rfind("第 9 行无法使用", 0), 0u);
-  EXPECT_EQ(s.search.siteHost, "good.example:81"_t);  // a later good line still counts
+  EXPECT_EQ(s.site, "good.example:81");  // a later good line still counts
   EXPECT_EQ(s.search.proxy, Text{});
   EXPECT_EQ(s.search.timeoutSeconds, 0);
 }
@@ -161,7 +161,7 @@ TEST_F(SettingsFile, TheReadmeExampleWorksAsWritten) {
   Write(text.substr(begin, text.find("```", begin) - begin));
   ProgramSettings s = LoadSettings(path_, {});
   EXPECT_TRUE(s.problems.empty()) << s.problems.front();
-  EXPECT_EQ(s.search.siteHost, "search.example.org"_t);
+  EXPECT_EQ(s.site, "search.example.org");
   EXPECT_EQ(s.search.proxy, "127.0.0.1:3128"_t);
   EXPECT_EQ(s.search.proxyUserName, "me"_t);
   EXPECT_EQ(s.search.proxyPassword, "secret"_t);
@@ -175,23 +175,23 @@ TEST_F(SettingsFile, ABadEnvironmentSiteIsNamed) {
   SettingOverrides environment;
   environment.siteEnvironment = "a b/c";
   ProgramSettings s = LoadSettings(path_, environment);
-  EXPECT_EQ(s.search.siteHost, "file.example"_t);
+  EXPECT_EQ(s.site, "file.example");
   EXPECT_EQ(s.environmentProblem, "MILIANFANG_SITE 无法使用（应为 主机 或 主机:端口），没有采用");
   EXPECT_TRUE(s.problems.empty());
 }
 
 TEST_F(SettingsFile, CommandLineThenEnvironmentThenFile) {
   Write("site = file.example\nproxy = file.example:1\ntimeout = 5\n");
-  EXPECT_EQ(LoadSettings(path_, {}).search.siteHost, "file.example"_t);
+  EXPECT_EQ(LoadSettings(path_, {}).site, "file.example");
   SettingOverrides environment;
   environment.siteEnvironment = "env.example";
-  EXPECT_EQ(LoadSettings(path_, environment).search.siteHost, "env.example"_t);
+  EXPECT_EQ(LoadSettings(path_, environment).site, "env.example");
   SettingOverrides options = environment;
   options.site = "option.example:9";
   options.proxy = "option.example:2";
   options.timeoutSeconds = 7;
   ProgramSettings s = LoadSettings(path_, options);
-  EXPECT_EQ(s.search.siteHost, "option.example:9"_t);
+  EXPECT_EQ(s.site, "option.example:9");
   EXPECT_EQ(s.search.proxy, "option.example:2"_t);
   EXPECT_EQ(s.search.timeoutSeconds, 7);
 }

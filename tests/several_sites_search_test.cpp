@@ -52,7 +52,7 @@ SearchSettings Settings() {
 
 // The slow site answers only once the fast site's answer has been handed over, so the
 // order proves the fast rows came first; a refused site fails alone with its reason.
-TEST(SearchSeveralSites, EachSiteAnsweredAsItEndsAndAFailureHoldsNoOtherUp) {
+TEST(SearchSeveralSites, EachSiteEndedAsItEndsAndAFailureHoldsNoOtherUp) {
   std::promise<void> fast_handed_over;
   std::shared_future<void> released = fast_handed_over.get_future().share();
   LoopbackServer fast(

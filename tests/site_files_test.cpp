@@ -7,6 +7,8 @@
 #include <fstream>
 
 #include "config/site_files.h"
+#include "config/site_value.h"
+#include "support/test_text.h"
 
 namespace mlf {
 namespace {
@@ -188,6 +190,30 @@ TEST_F(SiteFolders, TheUsersFileWinsAndABrokenOneIsNamed) {
   EXPECT_EQ(catalog.problems[3].Describe(),
             (root_ / "system" / "e\xFF\x9B.toml").string() +
                 ": the file's name is not UTF-8 or holds a control character");
+}
+
+// What a site value names, with the one wording of an id that names no usable definition.
+TEST_F(SiteFolders, ASiteValueNamesTheBuiltInSiteADefinitionOrAHost) {
+  Write("user", "a.toml", kMinimal);
+  Write("user", "b.toml", std::string(kMinimal) + "name_typo = 1\n");
+  const SiteCatalog catalog = Load();
+  using Kind = SiteValue::Kind;
+  EXPECT_EQ(ResolveSiteValue(catalog, "").kind, Kind::kBuiltIn);
+  EXPECT_EQ(ResolveSiteValue(catalog, "builtin").ToSearch().definition, nullptr);
+  const SiteValue a = ResolveSiteValue(catalog, "a");
+  ASSERT_EQ(a.kind, Kind::kDefinition);
+  EXPECT_EQ(a.ToSearch().id, "a");
+  EXPECT_EQ(a.ToSearch().definition, &catalog.sites[0]);
+  const SiteValue b = ResolveSiteValue(catalog, "b");
+  EXPECT_EQ(b.kind, Kind::kUnusableDefinition);
+  EXPECT_EQ(b.problem, NoUsableDefinition(catalog, "b"));
+  EXPECT_NE(b.problem.find("unknown key 'name_typo'"), std::string::npos);
+  const SiteValue host = ResolveSiteValue(catalog, "127.0.0.1:8080");
+  EXPECT_EQ(host.kind, Kind::kHost);
+  EXPECT_EQ(host.host, "127.0.0.1:8080"_t);
+  EXPECT_EQ(host.ToSearch().id, "builtin");
+  EXPECT_EQ(NoUsableDefinition(catalog, "c"),
+            "no site definition with the id c (see milianfang-cli sites)");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <algorithm>
 
 #include <limits>
 
@@ -364,16 +365,21 @@ void MainWindow::PopUpMenu(const QPoint& screenPosition) {
   menu_->exec(screenPosition);
 }
 
-void MainWindow::SetSiteChoices(const std::vector<Text>& names, int chosen) {
-  if (names.size() < 2 || site_chooser_ != nullptr) return;
+void MainWindow::SetSiteChoices(const std::vector<SiteChoice>& choices,
+                                const std::string& chosenId) {
+  if (choices.size() < 2 || site_chooser_ != nullptr) return;
   // The chooser takes the left part of the keyword box's place.
   constexpr int kChooserWidth = 96, kGap = 4;
   const QRect box = kControls[kSearchBox].geometry;
   site_chooser_ = new QComboBox(this);
   site_chooser_->setObjectName(Utf8(widget_name::kSiteChooser));
   site_chooser_->setGeometry(box.x(), box.y(), kChooserWidth, box.height());
-  for (const Text& name : names) site_chooser_->addItem(ToQString(VisibleText(name, 64)));
-  site_chooser_->setCurrentIndex(chosen);
+  for (const SiteChoice& choice : choices) {
+    site_chooser_->addItem(ToQString(VisibleText(choice.name, 64)),
+                           QString::fromStdString(choice.id));
+  }
+  site_chooser_->setCurrentIndex(
+      std::max(0, site_chooser_->findData(QString::fromStdString(chosenId))));
   search_box_->setGeometry(box.x() + kChooserWidth + kGap, box.y(),
                            box.width() - kChooserWidth - kGap, box.height());
   setTabOrder(site_chooser_, search_box_);
@@ -381,8 +387,9 @@ void MainWindow::SetSiteChoices(const std::vector<Text>& names, int chosen) {
   site_chooser_->show();
 }
 
-int MainWindow::ChosenSite() const {
-  return site_chooser_ != nullptr ? site_chooser_->currentIndex() : 0;
+std::string MainWindow::ChosenSiteId() const {
+  return site_chooser_ != nullptr ? site_chooser_->currentData().toString().toStdString()
+                                  : std::string{};
 }
 
 void MainWindow::ShowSiteColumn(bool shown) {

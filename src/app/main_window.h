@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+#include <string>
 #include <vector>
 #include "scrape/result_columns.h"
 
@@ -20,6 +21,12 @@ class QStatusBar;
 class QTableWidget;
 
 namespace mlf {
+
+// One entry of the site chooser: what it shows and the id of the site it chooses.
+struct SiteChoice {
+  Text name;
+  std::string id;
+};
 
 class MainWindow : public QWidget {
   Q_OBJECT
@@ -51,11 +58,12 @@ class MainWindow : public QWidget {
   void PopUpMenu(const QPoint& screenPosition);  // returns when the menu has closed
   // Plain text, controls as escapes, a long one cut; the tooltip shows all of it.
   void SetStatusText(const Text& text);
-  // With more than one name: a site chooser beside the keyword box, which narrows to
-  // make room, `chosen` selected. With one name or none the window stays as it is.
-  void SetSiteChoices(const std::vector<Text>& names, int chosen);
-  // The site chosen, 0 (the first) when there is no chooser.
-  int ChosenSite() const;
+  // With more than one choice: a site chooser beside the keyword box, which narrows to
+  // make room, the choice of `chosenId` selected (else the first). Each entry carries its
+  // site's id. With one choice or none the window stays as it is.
+  void SetSiteChoices(const std::vector<SiteChoice>& choices, const std::string& chosenId);
+  // The id of the site chosen; empty when there is no chooser.
+  std::string ChosenSiteId() const;
   // The list's seventh column, 站点, for a search over every site; without it, the list
   // has its six columns.
   void ShowSiteColumn(bool shown);

@@ -4,8 +4,12 @@
 
 namespace mlf {
 
-ProgramWindow::ProgramWindow(HttpTransport& transport, ProgramSettings settings)
-    : commands_(window_, state_.state, transport, std::move(settings),
-                [] { return std::make_unique<CurlTransport>(); }) {}
+TransportMaker CurlTransports() {
+  return [] { return std::make_unique<CurlTransport>(); };
+}
+
+ProgramWindow::ProgramWindow(HttpTransport& transport, ProgramSettings settings,
+                             TransportMaker makeTransport)
+    : commands_(window_, state_.state, transport, std::move(settings), std::move(makeTransport)) {}
 
 }  // namespace mlf

@@ -12,9 +12,15 @@
 
 namespace mlf {
 
+// Makes libcurl clients.
+TransportMaker CurlTransports();
+
 class ProgramWindow {
  public:
-  ProgramWindow(HttpTransport& transport, ProgramSettings settings);
+  // The search of every site at once makes a client a site with `makeTransport` (libcurl's
+  // unless a test scripts them).
+  ProgramWindow(HttpTransport& transport, ProgramSettings settings,
+                TransportMaker makeTransport = CurlTransports());
   ProgramWindow(const ProgramWindow&) = delete;
   ProgramWindow& operator=(const ProgramWindow&) = delete;
 

@@ -99,16 +99,6 @@ Text FullOutcome(const SiteAnswer& answer, const SiteDefinition* site) {
 
 }  // namespace
 
-std::vector<SiteToSearch> WindowCommands::SitesForPage(int page) const {
-  std::vector<SiteToSearch> sites;
-  for (const SiteDefinition& site : settings_.sites.sites) {
-    auto claimed = site_pages_.find(site.id);
-    if (page == 1 || (claimed != site_pages_.end() && claimed->second >= page))
-      sites.push_back({site.id, site.name, &site});
-  }
-  return sites;
-}
-
 // The status line sums the sites up, those that answered first; the tooltip has each
 // site's whole outcome.
 void WindowCommands::ShowSitesStatus(const std::vector<SiteAnswer>& answers, int waiting,
@@ -138,11 +128,11 @@ void WindowCommands::ShowSitesStatus(const std::vector<SiteAnswer>& answers, int
 
 void WindowCommands::SearchAllSites(const Text& keyword) {
   const int page = state_.CurrentPage;
-  const std::vector<SiteToSearch> sites = SitesForPage(page);
+  const std::vector<SiteToSearch> sites = all_sites_.SitesFor(page);
   if (sites.empty()) {
     // No site claimed this page: nothing is asked, and the page stays where it was.
     window_.SetStatusText(Concat(T("第 "), ToText(page), T(" 页：没有站点有这一页")));
-    last_search_cancelled_ = true;
+    page_unchanged_ = true;
     return;
   }
   SetSearching(true);
@@ -153,7 +143,7 @@ void WindowCommands::SearchAllSites(const Text& keyword) {
   std::vector<SiteAnswer> ended;
   // Each site's rows go on the list as that site answers; the list is emptied when the
   // first site answers, so that until then the previous list stays.
-  auto answered = [&](SiteAnswer& answer) {
+  auto ended_site = [&](SiteAnswer& answer) {
     const std::vector<ResultRow> rows = std::move(answer.rows);
     if (answer.Answered() && !listing) {
       listing = true;
@@ -177,15 +167,15 @@ void WindowCommands::SearchAllSites(const Text& keyword) {
     QCoreApplication::processEvents();
     return !cancel_requested_;
   };
-  std::vector<SiteAnswer> answers = SearchSeveralSites(sites, settings_.search, keyword, page,
-                                                       make_transport_, answered, watcher);
+  std::vector<SiteAnswer> answers =
+      all_sites_.Search(sites, settings_.search, keyword, page, ended_site, watcher);
 
   const bool every_site_cancelled = std::all_of(answers.begin(), answers.end(),
                                                 [](const SiteAnswer& a) { return a.Cancelled(); });
   if (!listing && std::any_of(answers.begin(), answers.end(),
                               [](const SiteAnswer& a) { return a.Cancelled(); })) {
     // Cancelled before any site answered: the list and the page stay as they were.
-    last_search_cancelled_ = true;
+    page_unchanged_ = true;
     if (every_site_cancelled) {
       window_.SetStatusText(T("已取消搜索"));
     } else {
@@ -201,19 +191,10 @@ void WindowCommands::SearchAllSites(const Text& keyword) {
     window_.ShowSiteColumn(true);
   }
   if (page == 1) {
-    site_pages_.clear();
-    int longest = 0;
-    double claimed = 0;
-    for (const SiteAnswer& answer : answers) {
-      const PageReading& reading = answer.outcome.reading;
-      site_pages_[answer.id] = answer.Answered() ? reading.pageListLength : 0;
-      if (!answer.Answered()) continue;
-      longest = std::max(longest, reading.pageListLength);
-      if (std::isfinite(reading.claimedPages)) claimed = std::max(claimed, reading.claimedPages);
-    }
-    state_.TotalPages = ToInteger(claimed);
-    claimed_pages_ = std::trunc(claimed);
-    FillPageList(longest);
+    all_sites_.RememberClaims(answers);
+    state_.TotalPages = ToInteger(all_sites_.LargestClaim());
+    claimed_pages_ = std::trunc(all_sites_.LargestClaim());
+    FillPageList(all_sites_.LongestPageList());
   }
   ShowSitesStatus(ended, 0, merged.dropped() > 0);
   SetSearching(false);

@@ -11,6 +11,7 @@
 #include "app/magnet_hand_off.h"
 #include "app/qt_text.h"
 #include "config/chosen_site.h"
+#include "config/site_value.h"
 #include "event_pump/event_pump.h"
 #include "scrape/builtin_site.h"
 #include "scrape/definition_reading.h"
@@ -78,7 +79,7 @@ WindowCommands::WindowCommands(MainWindow& window, AppState& state, HttpTranspor
       state_(state),
       transport_(transport),
       settings_(std::move(settings)),
-      make_transport_(std::move(makeTransport)) {
+      all_sites_(settings_.sites, std::move(makeTransport)) {
   connect(&window, &MainWindow::searchClicked, this, &WindowCommands::SearchCommand);
   connect(&window, &MainWindow::nextPageClicked, this, &WindowCommands::NextPageCommand);
   connect(&window, &MainWindow::previousPageClicked, this, &WindowCommands::PreviousPageCommand);
@@ -129,57 +130,44 @@ WindowCommands::WindowCommands(MainWindow& window, AppState& state, HttpTranspor
 }
 
 void WindowCommands::OfferSites() {
-  // "builtin", or a definition's id, chooses a site; the built-in entry then is the
-  // built-in host. Any other value is a host of the built-in layout.
-  const std::string site_value = TextToUtf8(settings_.search.siteHost);
-  const bool names_a_site =
-      site_value == kBuiltInSiteId || settings_.sites.Find(site_value) != nullptr;
-  if (names_a_site) {
-    settings_.search.siteHost = DefaultSiteHost();
-    settings_.siteIsDefault = true;
-  }
+  // The site setting names the built-in site, a definition, or a host of the built-in
+  // layout, which the built-in entry then searches.
+  const SiteValue value = ResolveSiteValue(settings_.sites, settings_.site);
+  if (value.kind == SiteValue::Kind::kHost) settings_.search.siteHost = value.host;
   if (settings_.sites.sites.empty()) return;
-  // Every site at once, when there are several and clients can be made for them.
-  const bool offers_all = settings_.sites.sites.size() >= 2 && make_transport_ != nullptr;
-  first_definition_entry_ = offers_all ? 2 : 1;
-  std::vector<Text> names;
-  if (offers_all) names.push_back(T("全部站点"));
-  names.push_back(T(kBuiltInSiteName));
-  for (const SiteDefinition& site : settings_.sites.sites) names.push_back(TextFromUtf8(site.name));
-  auto index_of = [this, offers_all](const std::string& id) {
-    if (offers_all && id == kAllSitesChoice) return 0;
-    const SiteDefinition* site = settings_.sites.Find(id);
-    return site == nullptr
-               ? first_definition_entry_ - 1
-               : static_cast<int>(site - settings_.sites.sites.data()) + first_definition_entry_;
-  };
-  int chosen = index_of(site_value);
-  if (!names_a_site && !settings_.chosenSiteFile.empty()) {
-    const std::string id = ReadChosenSite(settings_.chosenSiteFile);
-    if (!id.empty()) chosen = index_of(id);
+  std::vector<SiteChoice> choices;
+  if (all_sites_.Offered()) choices.push_back({T("全部站点"), kAllSitesChoice});
+  choices.push_back({T(kBuiltInSiteName), kBuiltInSiteId});
+  for (const SiteDefinition& site : settings_.sites.sites)
+    choices.push_back({TextFromUtf8(site.name), site.id});
+  std::string chosen = kBuiltInSiteId;
+  if (value.kind == SiteValue::Kind::kDefinition) {
+    chosen = value.definition->id;
+  } else if (settings_.site.empty() || value.kind != SiteValue::Kind::kBuiltIn) {
+    if (!settings_.chosenSiteFile.empty()) {
+      const std::string remembered = ReadChosenSite(settings_.chosenSiteFile);
+      if (std::any_of(choices.begin(), choices.end(),
+                      [&remembered](const SiteChoice& c) { return c.id == remembered; }))
+        chosen = remembered;
+    }
   }
-  window_.SetSiteChoices(names, chosen);
+  window_.SetSiteChoices(choices, chosen);
   connect(&window_, &MainWindow::siteChosen, this, &WindowCommands::SiteChosen);
 }
 
 const SiteDefinition* WindowCommands::ChosenSite() const {
-  const int index = window_.ChosenSite() - first_definition_entry_;
-  return index >= 0 && index < static_cast<int>(settings_.sites.sites.size())
-             ? &settings_.sites.sites[index]
-             : nullptr;
+  return settings_.sites.Find(window_.ChosenSiteId());
 }
 
 bool WindowCommands::AllSitesChosen() const {
-  return first_definition_entry_ == 2 && window_.ChosenSite() == 0;
+  return window_.ChosenSiteId() == kAllSitesChoice;
 }
 
 // The choice is kept in a file of its own, never in the user's settings file; another
 // site starts again from page 1.
 void WindowCommands::SiteChosen() {
   if (!settings_.chosenSiteFile.empty()) {
-    const SiteDefinition* site = ChosenSite();
-    const std::string id = AllSitesChosen() ? kAllSitesChoice : site ? site->id : std::string{};
-    const std::string problem = WriteChosenSite(settings_.chosenSiteFile, id);
+    const std::string problem = WriteChosenSite(settings_.chosenSiteFile, window_.ChosenSiteId());
     if (!problem.empty()) {
       window_.SetStatusText(
           TextFromUtf8("无法记住所选站点（" + settings_.chosenSiteFile + "）：" + problem));
@@ -217,7 +205,7 @@ void WindowCommands::SearchPage() {
                                  state_.CurrentPage, transport_, *state_.ResultMatcher);
   SearchOutcome& outcome = answer.outcome;
   if (answer.Cancelled()) {
-    last_search_cancelled_ = true;
+    page_unchanged_ = true;
     ShowStatus(answer);
     SetSearching(false);
     return;
@@ -303,7 +291,7 @@ void WindowCommands::ShowStatus(const SiteAnswer& answer) {
         text = Concat(text, T("（"), response.failureReason, T("）"));
       }
       // The built-in site is a placeholder: say where the user's own is set.
-      if (settings_.siteIsDefault && !settings_.filePath.empty()) {
+      if (settings_.site.empty() && !settings_.filePath.empty()) {
         text = Concat(text, TextFromUtf8("；请在 " + settings_.filePath + " 中设置 site"));
       }
       window_.SetStatusText(text);
@@ -342,9 +330,9 @@ void WindowCommands::ShowStatus(const SiteAnswer& answer) {
 void WindowCommands::SearchFrom(int page) {
   const int before = state_.CurrentPage;
   state_.CurrentPage = page;
-  last_search_cancelled_ = false;
+  page_unchanged_ = false;
   SearchPage();
-  if (last_search_cancelled_) state_.CurrentPage = before;
+  if (page_unchanged_) state_.CurrentPage = before;
 }
 
 void WindowCommands::SearchCommand() {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/all_sites_search.h"
 #include "app/app_state.h"
 #include "app/main_window.h"
 #include "config/settings.h"
@@ -84,20 +85,18 @@ class WindowCommands : public QObject {
   // Every site at once (window_all_sites.cpp): each site's rows listed as it answers,
   // merged by infohash, with a site column; the status bar sums up each site's outcome.
   void SearchAllSites(const Text& keyword);
-  // The sites asked for `page`: all of them for page 1, else those that claimed it.
-  std::vector<SiteToSearch> SitesForPage(int page) const;
   void ShowSitesStatus(const std::vector<SiteAnswer>& answers, int waiting, bool cut);
 
   MainWindow& window_;
   AppState& state_;
   HttpTransport& transport_;
   ProgramSettings settings_;
-  TransportMaker make_transport_;
-  int first_definition_entry_ = 1;         // the chooser's entry of the first definition
-  std::map<std::string, int> site_pages_;  // pages each site claimed on page 1 of every site
+  AllSitesSearch all_sites_;
   bool searching_ = false;
   bool cancel_requested_ = false;
-  bool last_search_cancelled_ = false;
+  // The last search changed nothing (cancelled before any answer, or no site had the
+  // page): the current page goes back to what it was.
+  bool page_unchanged_ = false;
   double claimed_pages_ = 0;  // the page count page 1 claimed, whole
   std::chrono::steady_clock::time_point progress_shown_at_;
 };

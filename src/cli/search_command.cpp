@@ -6,6 +6,7 @@
 #include "cli/row_output.h"
 #include "cli/several_sites.h"
 #include "cli/subcommands.h"
+#include "config/site_value.h"
 #include "scrape/builtin_site.h"
 #include "scrape/definition_reading.h"
 #include "scrape/site_search.h"
@@ -50,18 +51,16 @@ int RunSearch(const SearchArgs& args, const SettingsSource& source) {
     return SearchSeveralSitesCommand(
         {args.sites, args.allSites, args.keyword, args.page, args.json}, settings, catalog);
   }
-  const std::string site_value = TextToUtf8(settings.search.siteHost);
-  if (site_value == kBuiltInSiteId) settings.search.siteHost = DefaultSiteHost();
-  const SiteDefinition* site = catalog.Find(site_value);
-  if (const SiteFileProblem* problem = site ? nullptr : catalog.ProblemOf(site_value)) {
-    PrintError(problem->Describe());
+  const SiteValue value = ResolveSiteValue(catalog, settings.site);
+  if (value.kind == SiteValue::Kind::kUnusableDefinition) {
+    PrintError(value.problem);
     return kExitUsage;
   }
+  if (value.kind == SiteValue::Kind::kHost) settings.search.siteHost = value.host;
+  const SiteToSearch to_search = value.ToSearch();
+  const SiteDefinition* site = to_search.definition;
   CurlTransport transport;
   PatternMatcher matcher;
-  const SiteToSearch to_search = site != nullptr
-                                     ? SiteToSearch{site->id, site->name, site}
-                                     : SiteToSearch{kBuiltInSiteId, kBuiltInSiteName, nullptr};
   const SiteAnswer answer = SearchSite(to_search, settings.search, TextFromUtf8(args.keyword),
                                        args.page, transport, matcher);
   // Ends as a search of several sites ends: a failed site is a line on stderr and exit 1.

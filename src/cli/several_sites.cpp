@@ -5,6 +5,7 @@
 
 #include "cli/row_output.h"
 #include "cli/subcommands.h"
+#include "config/site_value.h"
 #include "scrape/builtin_site.h"
 #include "scrape/merged_rows.h"
 #include "scrape/several_sites_search.h"
@@ -27,18 +28,13 @@ std::optional<std::vector<SiteToSearch>> ChosenSites(const SeveralSitesSearchArg
   };
   for (const std::string& id : args.ids) {
     if (chosen(id)) continue;
-    if (id == kBuiltInSiteId) {
-      sites.push_back({id, kBuiltInSiteName, nullptr});
-    } else if (const SiteDefinition* site = catalog.Find(id)) {
-      sites.push_back({id, site->name, site});
-    } else {
-      const SiteFileProblem* problem = catalog.ProblemOf(id);
-      PrintError(problem != nullptr
-                     ? problem->Describe()
-                     : "no site definition " + id +
-                           " (with several sites, each --site names a definition or builtin)");
+    const SiteValue value = ResolveSiteValue(catalog, id);
+    if (value.kind != SiteValue::Kind::kBuiltIn && value.kind != SiteValue::Kind::kDefinition) {
+      PrintError(NoUsableDefinition(catalog, id) +
+                 "; with several sites, each --site names a definition or builtin");
       return std::nullopt;
     }
+    sites.push_back(value.ToSearch());
   }
   if (args.allSites) {
     for (const SiteDefinition& site : catalog.sites) {
@@ -87,10 +83,9 @@ int SearchSeveralSitesCommand(const SeveralSitesSearchArgs& args, const ProgramS
   const std::optional<std::vector<SiteToSearch>> sites = ChosenSites(args, catalog);
   if (!sites) return kExitUsage;
   SearchSettings search = settings.search;
-  // A site value that chooses a site is no host for the built-in layout.
-  const std::string site_value = TextToUtf8(search.siteHost);
-  if (site_value == kBuiltInSiteId || catalog.Find(site_value) != nullptr)
-    search.siteHost = DefaultSiteHost();
+  // The built-in site searches the settings' host when the site setting is one.
+  const SiteValue value = ResolveSiteValue(catalog, settings.site);
+  if (value.kind == SiteValue::Kind::kHost) search.siteHost = value.host;
 
   MergedRows merged(kMaxListedRows);
   bool any_answered = false;

@@ -5,6 +5,7 @@
 
 #include "cli/output_buffer.h"
 #include "cli/subcommands.h"
+#include "config/site_value.h"
 #include "scrape/definition_reading.h"
 #include "text/code_page.h"
 #include "text/visible_text.h"
@@ -96,8 +97,7 @@ int CheckSites(const std::vector<std::string>& ids, const SettingsSource& source
     if (const SiteDefinition* site = catalog.Find(id)) {
       chosen.push_back(site);
     } else {
-      const SiteFileProblem* problem = catalog.ProblemOf(id);
-      PrintError(problem ? problem->Describe() : "no site definition with the id " + id);
+      PrintError(NoUsableDefinition(catalog, id));
       all_found = false;
     }
   }
@@ -120,11 +120,7 @@ std::optional<SiteDefinition> FindSiteDefinition(const SiteFolders& siteFolders,
                                                  const std::string& id) {
   SiteCatalog catalog = LoadSiteDefinitions(siteFolders);
   if (const SiteDefinition* site = catalog.Find(id)) return *site;
-  if (const SiteFileProblem* problem = catalog.ProblemOf(id)) {
-    PrintError(problem->Describe());
-    return std::nullopt;
-  }
-  PrintError("no site definition with the id " + id + " (see milianfang-cli sites)");
+  PrintError(NoUsableDefinition(catalog, id));
   return std::nullopt;
 }
 

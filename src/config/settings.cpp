@@ -80,8 +80,7 @@ int OnSetting(void* user, const char* /*section*/, const char* name, const char*
   }
   if (key == "site") {
     if (!IsHostAndPort(text, false)) return r.Problem(shown + "（应为 主机 或 主机:端口）"), 1;
-    s.search.siteHost = TextFromUtf8(text);
-    s.siteIsDefault = false;
+    s.site = text;
   } else if (key == "proxy") {
     if (!IsHostAndPort(text, true)) return r.Problem(shown + "（应为 主机:端口）"), 1;
     s.search.proxy = TextFromUtf8(text);
@@ -169,15 +168,13 @@ ProgramSettings LoadSettings(const std::string& filePath, const SettingOverrides
   }
   if (overrides.siteEnvironment != nullptr && *overrides.siteEnvironment != '\0') {
     if (IsHostAndPort(overrides.siteEnvironment, false)) {
-      settings.search.siteHost = TextFromUtf8(overrides.siteEnvironment);
-      settings.siteIsDefault = false;
+      settings.site = overrides.siteEnvironment;
     } else {
       settings.environmentProblem = "MILIANFANG_SITE 无法使用（应为 主机 或 主机:端口），没有采用";
     }
   }
   if (overrides.site) {
-    settings.search.siteHost = TextFromUtf8(*overrides.site);
-    settings.siteIsDefault = false;
+    settings.site = *overrides.site;
   }
   if (overrides.proxy) settings.search.proxy = TextFromUtf8(*overrides.proxy);
   if (overrides.timeoutSeconds) settings.search.timeoutSeconds = *overrides.timeoutSeconds;

@@ -26,10 +26,13 @@ struct SettingOverrides {
 };
 
 struct ProgramSettings {
-  SearchSettings search;
+  // The site setting as given (UTF-8): "builtin", a definition's id or a host of the
+  // built-in layout (ResolveSiteValue, config/site_value.h); empty: not set. Its host goes
+  // into `search` only once it is known to be one.
+  std::string site;
+  SearchSettings search;    // its siteHost: the built-in layout's default host until then
   std::string openCommand;  // UTF-8, as written; empty: the desktop's handler for magnet links
-  bool siteIsDefault = true;
-  std::string filePath;  // the settings file read (it need not exist)
+  std::string filePath;     // the settings file read (it need not exist)
   // What the user should hear about the file, UTF-8: each line that cannot be used (by
   // number and key, never its value), a file that cannot be read, a password that other
   // users can read.

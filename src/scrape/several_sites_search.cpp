@@ -147,8 +147,7 @@ class SiteWorkers {
 std::vector<SiteAnswer> SearchSeveralSites(const std::vector<SiteToSearch>& sites,
                                            const SearchSettings& settings, const Text& keyword,
                                            int page, const TransportMaker& makeTransport,
-                                           const SiteAnswered& answered,
-                                           const SitesWatcher& watcher,
+                                           const SiteEnded& ended, const SitesWatcher& watcher,
                                            const SeveralSitesLimits& limits) {
   AnswerQueue queue;
   SiteWorkers workers(sites, settings, keyword, page, makeTransport, limits, queue);
@@ -157,7 +156,7 @@ std::vector<SiteAnswer> SearchSeveralSites(const std::vector<SiteToSearch>& site
   while (answers.size() < sites.size()) {
     for (SiteAnswer& answer : queue.Take(kWatchInterval)) {
       answers.push_back(std::move(answer));
-      if (answered) answered(answers.back());
+      if (ended) ended(answers.back());
     }
     if (answers.size() < sites.size() && watcher && !stopped && !watcher()) {
       stopped = true;

@@ -23,8 +23,9 @@ namespace mlf {
 // Makes a fresh HTTP client for one site's request; called on the caller's thread.
 using TransportMaker = std::function<std::unique_ptr<HttpTransport>()>;
 
-// Called on the caller's thread for each site, in the order they end.
-using SiteAnswered = std::function<void(SiteAnswer&)>;
+// Called on the caller's thread for each site as it ends (answered, failed or cancelled),
+// in the order they end.
+using SiteEnded = std::function<void(SiteAnswer&)>;
 
 // Called on the caller's thread at least every 20 ms while a site is still searched;
 // false ends every request still running (each answers as cancelled within a few
@@ -52,8 +53,7 @@ struct SeveralSitesLimits {
 std::vector<SiteAnswer> SearchSeveralSites(const std::vector<SiteToSearch>& sites,
                                            const SearchSettings& settings, const Text& keyword,
                                            int page, const TransportMaker& makeTransport,
-                                           const SiteAnswered& answered,
-                                           const SitesWatcher& watcher,
+                                           const SiteEnded& ended, const SitesWatcher& watcher,
                                            const SeveralSitesLimits& limits = {});
 
 }  // namespace mlf

@@ -102,7 +102,7 @@ void SiteChoiceTest::aDefinitionSearchesAndTheChoiceIsRemembered() {
 // site, not a host named after the definition.
 void SiteChoiceTest::aSiteValueThatNamesADefinitionChoosesIt() {
   ProgramSettings settings = WithDefinition();
-  settings.search.siteHost = "demo"_t;
+  settings.site = "demo";
   settings.chosenSiteFile.clear();
   OpenWindow(settings);
   QCOMPARE(Child<QComboBox>(*window_, widget_name::kSiteChooser)->currentIndex(), 1);

@@ -166,8 +166,7 @@ class WindowTestBase : public QObject {
   // Settings that point at the site.
   ProgramSettings SiteSettings() const {
     ProgramSettings settings;
-    settings.search.siteHost = Text::FromBytes("127.0.0.1:" + std::to_string(site_->port()));
-    settings.siteIsDefault = false;
+    settings.site = "127.0.0.1:" + std::to_string(site_->port());
     return settings;
   }
   // A fresh state, window and commands, the window shown.

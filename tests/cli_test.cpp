@@ -435,6 +435,76 @@ TEST(CliSites, SeveralSitesAtOnceMergedByInfohash) {
   EXPECT_EQ(RunCli("search --site demo-list --site nowhere 电影", false, environment).exitCode, 2);
 }
 
+// One site and several sites end alike: each site's stderr line is the same, and the
+// tool exits 1 when the site failed (when every site failed), 0 when it answered.
+TEST(CliSites, OneSiteAndSeveralSitesEndAlike) {
+  using testing_support::Connection;
+  using testing_support::Response;
+  testing_support::LoopbackServer server([](const Connection& c, const std::string& request) {
+    auto asked = [&request](const char* path) { return request.find(path) != std::string::npos; };
+    if (asked("/404")) {
+      c.Send(Response("404 Not Found", "Content-Type: text/html\r\n", "gone"));
+    } else if (asked("/garbage")) {
+      c.Send("no status line here\r\n\r\n");
+    } else if (asked("/silent")) {
+      c.WaitForHangUp(std::chrono::seconds(10));
+    } else if (asked("/alarm")) {
+      c.Send(Response("200 OK", "Content-Type: text/html\r\n", "<p>new layout</p>"));
+    } else if (asked("/none")) {
+      c.Send(Response("200 OK", "Content-Type: text/html\r\n", "<p>nothing found</p>"));
+    } else {
+      c.Send(Response("200 OK", "Content-Type: text/html\r\n",
+                      "<li><a href=\"magnet:?xt=urn:btih:1\">one</a></li>"));
+    }
+  });
+  struct Case {
+    const char* path;  // the sites' address; "refused" for a port nothing listens on
+    int exitCode;
+    const char* said;  // in the site's stderr line; empty: no line
+  };
+  const Case cases[] = {
+      {"/404", 1, "404"},
+      {"refused", 1, "711 发送请求失败! (连接被拒绝：127.0.0.1:1)"},
+      {"/silent", 1, "712"},
+      {"/garbage", 1, ""},
+      {"/alarm", 0, "页面无法识别"},
+      {"/none", 0, ""},
+      {"/rows", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    SiteConfig config("mlf-cli-endings");
+    const std::string address = std::string(c.path) == "refused"
+                                    ? "http://127.0.0.1:1/s?q={keyword}"
+                                    : server.Address(std::string(c.path) + "?q={keyword}");
+    for (const char* id : {"a", "b"}) {
+      config.Definition(id)
+          << "name = \"" << id << "\"\nsearch_url = \"" << address << "\"\n"
+          << "entry_pattern = '<li><a href=\"(?<magnet>[^\"]*)\">(?<name>[^<]*)'\n"
+          << "no_results_pattern = 'nothing found'\n";
+    }
+    const std::string environment = config.Environment();
+    CliRun one = RunShell("env " + environment + " " + MLF_CLI_PATH +
+                          " search --timeout 1 --site a x 2>&1 >/dev/null");
+    CliRun several = RunShell("env " + environment + " " + MLF_CLI_PATH +
+                              " search --timeout 1 --site a --site b x 2>&1 >/dev/null");
+    EXPECT_EQ(one.exitCode, c.exitCode) << one.out;
+    EXPECT_EQ(several.exitCode, c.exitCode) << several.out;
+    const std::size_t line_end = one.out.find('\n');
+    const std::string line = one.out.substr(0, line_end == std::string::npos ? 0 : line_end + 1);
+    if (std::string(c.path) == "/garbage") {
+      EXPECT_NE(line.find("milianfang-cli: a: "), std::string::npos) << one.out;
+    } else if (*c.said == '\0') {
+      EXPECT_EQ(one.out, "");
+      EXPECT_EQ(several.out, "");
+      continue;
+    }
+    EXPECT_EQ(line.rfind("milianfang-cli: a: ", 0), 0u) << one.out;
+    EXPECT_NE(line.find(c.said), std::string::npos) << one.out;
+    EXPECT_NE(several.out.find(line), std::string::npos) << several.out << "\nnot:\n" << line;
+  }
+}
+
 TEST(CliUsage, BadArgumentsAndUnreadableFilesExitWithTwo) {
   EXPECT_EQ(RunCli("extract /nonexistent/page.html").exitCode, 2);
   EXPECT_EQ(RunCli("extract").exitCode, 2);

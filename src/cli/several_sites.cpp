@@ -93,7 +93,8 @@ int SearchSeveralSitesCommand(const SeveralSitesSearchArgs& args, const ProgramS
       *sites, search, TextFromUtf8(args.keyword), args.page,
       [] { return std::make_unique<CurlTransport>(); },
       [&](SiteAnswer& answer) {
-        any_answered = ReportSiteEnding(answer, answer.id + ": ", nullptr) || any_answered;
+        any_answered =
+            ReportSiteEnding(answer, answer.id + ": ", catalog.Find(answer.id)) || any_answered;
         for (const ResultRow& row : answer.rows) merged.Add(row, answer.id);
       },
       nullptr);

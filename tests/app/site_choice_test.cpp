@@ -89,6 +89,10 @@ void SiteChoiceTest::aDefinitionSearchesAndTheChoiceIsRemembered() {
   const QString built_in_name = List()->item(0, 1)->text();
   QVERIFY(built_in_rows > 0);
   chooser->setCurrentIndex(1);  // a new choice searches again from page 1
+  {
+    std::lock_guard lock(mutex_);
+    QCOMPARE(log_.searches, (std::vector<std::string>{"电影|1", "电影|1"}));
+  }
   QCOMPARE(List()->rowCount(), built_in_rows);
   QCOMPARE(List()->item(0, 1)->text(), built_in_name);
   QCOMPARE(state_->CurrentPage, 1);
@@ -117,11 +121,19 @@ void SiteChoiceTest::definitionsThatCannotBeUsedAreNamed() {
   broken.open(QIODevice::WriteOnly);
   broken.write("name = \"x\"\nentry_patern = 1\n");
   broken.close();
+  // A pattern the engine refuses is found when the file is read, not at the first search.
+  QFile refused(scratch_.filePath("sites/refused.toml"));
+  refused.open(QIODevice::WriteOnly);
+  refused.write(
+      "name = \"y\"\nsearch_url = \"http://127.0.0.1:1/{keyword}\"\n"
+      "entry_pattern = '(?<name>x)(?<magnet>['\n");
+  refused.close();
   settings.sites = LoadSiteDefinitions({scratch_.filePath("sites").toStdString()});
   OpenWindow(settings);
   auto* status = Child<QStatusBar>(*window_, widget_name::kStatusBar)->findChild<QLabel*>();
-  QCOMPARE(status->text(), U("1 个站点定义无法使用"));
+  QCOMPARE(status->text(), U("2 个站点定义无法使用"));
   QVERIFY(status->toolTip().contains(U("broken.toml:2: entry_patern: unknown key")));
+  QVERIFY(status->toolTip().contains(U("refused.toml:3: entry_pattern: ")));
   QCOMPARE(Child<QComboBox>(*window_, widget_name::kSiteChooser)->count(), 2);
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
+#include <variant>
 
 #include "config/small_file.h"
 #include "pattern/pattern_matcher.h"
@@ -27,46 +28,33 @@ constexpr std::size_t kMaxDefinitionBytes = 64 * 1024;
 // The largest number a site's first page may have: pages are counted from it in int.
 constexpr std::int64_t kLargestFirstPage = 1'000'000;
 
-enum class Kind { kString, kInteger, kBoolean };
+// Every key of a definition: its member (whose type is the key's kind, and whose value in
+// a fresh SiteDefinition is its default), whether it is required, and for a whole number
+// its range.
+using Member = std::variant<std::string SiteDefinition::*, int SiteDefinition::*,
+                            bool SiteDefinition::*>;
 
 struct Key {
   const char* name;
-  Kind kind;
-  bool required;
+  Member member;
+  bool required = false;
+  std::int64_t least = 0, most = 0;
 };
 
-constexpr Key kKeys[] = {
-    {"name", Kind::kString, true},
-    {"search_url", Kind::kString, true},
-    {"first_page", Kind::kInteger, false},
-    {"encoding", Kind::kString, false},
-    {"entry_pattern", Kind::kString, true},
-    {"case_sensitive", Kind::kBoolean, false},
-    {"multiline", Kind::kBoolean, false},
-    {"page_count_marker", Kind::kString, false},
-    {"page_count_pattern", Kind::kString, false},
-    {"no_results_pattern", Kind::kString, false},
-    {"test_keyword", Kind::kString, false},
-    {"min_entries", Kind::kInteger, false},
+const Key kKeys[] = {
+    {"name", &SiteDefinition::name, true},
+    {"search_url", &SiteDefinition::searchUrl, true},
+    {"first_page", &SiteDefinition::firstPage, false, 0, kLargestFirstPage},
+    {"encoding", &SiteDefinition::encoding},
+    {"entry_pattern", &SiteDefinition::entryPattern, true},
+    {"case_sensitive", &SiteDefinition::caseSensitive},
+    {"multiline", &SiteDefinition::multiline},
+    {"page_count_marker", &SiteDefinition::pageCountMarker},
+    {"page_count_pattern", &SiteDefinition::pageCountPattern},
+    {"no_results_pattern", &SiteDefinition::noResultsPattern},
+    {"test_keyword", &SiteDefinition::testKeyword},
+    {"min_entries", &SiteDefinition::minEntries, false, 0, kMaxListedRows},
 };
-
-const char* KindName(Kind kind) {
-  switch (kind) {
-    case Kind::kString:
-      return "a string";
-    case Kind::kInteger:
-      return "a whole number";
-    case Kind::kBoolean:
-      return "true or false";
-  }
-  return "";
-}
-
-bool HasKind(const toml::node& node, Kind kind) {
-  return kind == Kind::kString    ? node.is_string()
-         : kind == Kind::kInteger ? node.is_integer()
-                                  : node.is_boolean();
-}
 
 // Reads one file's table into a definition, stopping at the first problem.
 class DefinitionReader {
@@ -80,39 +68,52 @@ class DefinitionReader {
       const Key* known = std::find_if(std::begin(kKeys), std::end(kKeys),
                                       [name](const Key& k) { return name == k.name; });
       if (known == std::end(kKeys)) {
-        return Problem(node, std::string(key.str()),
-                       "unknown key '" + std::string(key.str()) + "'");
+        return Problem(node, std::string(name), "unknown key '" + std::string(name) + "'");
       }
-      if (!HasKind(node, known->kind)) {
-        return Problem(node, known->name, std::string("should be ") + KindName(known->kind));
-      }
+      if (auto problem = Take(*known, node, d)) return problem;
     }
     for (const Key& key : kKeys) {
       if (key.required && !table_.contains(key.name)) {
         return SiteFileProblem{file_path_, "", 0, key.name, "is required"};
       }
     }
-    d.name = String("name");
-    d.searchUrl = String("search_url");
-    // Whole numbers are range-checked before they are narrowed (Check).
-    first_page_ = table_["first_page"].value_or(std::int64_t{1});
-    min_entries_ = table_["min_entries"].value_or(std::int64_t{1});
-    d.firstPage = static_cast<int>(std::clamp<std::int64_t>(first_page_, 0, kLargestFirstPage));
-    d.encoding = table_["encoding"].value_or(std::string("GBK"));
-    d.entryPattern = String("entry_pattern");
-    d.caseSensitive = table_["case_sensitive"].value_or(false);
-    d.multiline = table_["multiline"].value_or(true);
-    d.pageCountMarker = String("page_count_marker");
-    d.pageCountPattern = String("page_count_pattern");
-    d.noResultsPattern = String("no_results_pattern");
-    d.testKeyword = String("test_keyword");
-    d.minEntries = static_cast<int>(std::clamp<std::int64_t>(min_entries_, 0, kMaxListedRows));
     if (auto problem = Check(d)) return problem;
     return CheckPatterns(d);
   }
 
  private:
-  std::string String(const char* key) const { return table_[key].value_or(std::string()); }
+  // The value of `key` into its member, when it has the member's kind (and range).
+  std::optional<SiteFileProblem> Take(const Key& key, const toml::node& node,
+                                      SiteDefinition& d) const {
+    struct Taker {
+      const Key& key;
+      const toml::node& node;
+      SiteDefinition& d;
+      const DefinitionReader& reader;
+      std::optional<SiteFileProblem> operator()(std::string SiteDefinition::*member) const {
+        if (!node.is_string()) return reader.Problem(node, key.name, "should be a string");
+        d.*member = *node.value<std::string>();
+        return std::nullopt;
+      }
+      std::optional<SiteFileProblem> operator()(bool SiteDefinition::*member) const {
+        if (!node.is_boolean()) return reader.Problem(node, key.name, "should be true or false");
+        d.*member = *node.value<bool>();
+        return std::nullopt;
+      }
+      std::optional<SiteFileProblem> operator()(int SiteDefinition::*member) const {
+        if (!node.is_integer()) return reader.Problem(node, key.name, "should be a whole number");
+        const std::int64_t value = *node.value<std::int64_t>();
+        if (value < key.least || value > key.most) {
+          return reader.Problem(node, key.name,
+                                "is not between " + std::to_string(key.least) + " and " +
+                                    std::to_string(key.most));
+        }
+        d.*member = static_cast<int>(value);
+        return std::nullopt;
+      }
+    };
+    return std::visit(Taker{key, node, d, *this}, key.member);
+  }
 
   SiteFileProblem Problem(const toml::node& node, std::string key, std::string what) const {
     return {file_path_, "", static_cast<int>(node.source().begin.line), std::move(key),
@@ -149,12 +150,6 @@ class DefinitionReader {
     }
     if (!d.pageCountMarker.empty() && !d.pageCountPattern.empty()) {
       return Problem("page_count_pattern", "and page_count_marker: only one of them");
-    }
-    if (first_page_ < 0 || first_page_ > kLargestFirstPage) {
-      return Problem("first_page", "is not between 0 and " + std::to_string(kLargestFirstPage));
-    }
-    if (min_entries_ < 0 || min_entries_ > kMaxListedRows) {
-      return Problem("min_entries", "is not between 0 and " + std::to_string(kMaxListedRows));
     }
     return std::nullopt;
   }
@@ -201,7 +196,6 @@ class DefinitionReader {
  private:
   const toml::table& table_;
   const std::string& file_path_;
-  std::int64_t first_page_ = 1, min_entries_ = 1;
   std::vector<SiteFileProblem> warnings_;
 };
 

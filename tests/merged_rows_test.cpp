@@ -1,6 +1,7 @@
 // Rows of several sites merged by infohash.
 #include <gtest/gtest.h>
 
+#include "scrape/magnet_link.h"
 #include "scrape/merged_rows.h"
 #include "support/test_text.h"
 

@@ -176,10 +176,7 @@ DefinitionReading ReadDefinitionPage(const SiteDefinition& site, const Text& pag
   if (withPageCount) {
     reading.claimedPages = claim;
     reading.totalPages = ToInteger(claim);
-    reading.pageListLength =
-        std::isfinite(claim) && claim >= 1
-            ? ToInteger(std::min(claim, static_cast<double>(kMaxPageListEntries)))
-            : 0;
+    reading.pageListLength = PageListLength(claim);
   }
   const MatchBudget whole = matcher.Budget();
   matcher.SetBudget(budget_left());
@@ -202,9 +199,8 @@ DefinitionReading ReadDefinitionPage(const SiteDefinition& site, const Text& pag
     empty_result = none.MatchCount() > 0;
   }
   // With a no-results pattern, a page count alone does not prove the page was read.
-  reading.understood =
-      result.refusal.empty() && (pageText.empty() || reading.rowCount > 0 || empty_result ||
-                                 (site.noResultsPattern.empty() && count_found));
+  reading.understood = pageText.empty() || reading.rowCount > 0 || empty_result ||
+                       (site.noResultsPattern.empty() && count_found);
   return result;
 }
 
@@ -221,12 +217,8 @@ DefinitionSearchOutcome RunDefinitionSearch(const SiteDefinition& site,
     outcome.response.failureReason = std::move(problem);
     return result;
   }
-  RequestOptions options;
-  options.url = outcome.address = DefinitionQueryAddress(site, keyword, page);
-  options.proxy = settings.proxy;
-  options.proxyUserName = settings.proxyUserName;
-  options.proxyPassword = settings.proxyPassword;
-  options.timeoutSeconds = settings.timeoutSeconds;
+  outcome.address = DefinitionQueryAddress(site, keyword, page);
+  RequestOptions options = SearchRequestOptions(settings, outcome.address);
   outcome.pageText = WebRequest(options, outcome.response, transport);
   if (outcome.Cancelled()) return result;
   if (!outcome.response.failure && !IsGbk(site.encoding)) {

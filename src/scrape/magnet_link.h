@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
+#include <string>
 
 #include "text/text.h"
 
@@ -20,5 +22,10 @@ enum class MagnetLinkFault {
 };
 
 MagnetLinkFault CheckMagnetLink(const Text& link);
+
+// The infohash of a magnet link, as 40 lower-case hex digits: the value of the first "xt"
+// parameter of its query that is "urn:btih:" and 40 hex digits, or 32 base32 characters
+// (RFC 4648) converted; none when it has no such parameter.
+std::optional<std::string> InfoHashOf(const Text& magnetLink);
 
 }  // namespace mlf

@@ -13,11 +13,6 @@
 
 namespace mlf {
 
-// The infohash of a magnet link, as 40 lower-case hex digits: the value of the first "xt"
-// parameter of its query that is "urn:btih:" and 40 hex digits, or 32 base32 characters
-// (RFC 4648) converted; none when it has no such parameter.
-std::optional<std::string> InfoHashOf(const Text& magnetLink);
-
 // A listed row and the sites (ids) it came from, in the order they delivered it.
 struct MergedRow {
   ResultRow row;

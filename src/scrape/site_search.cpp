@@ -11,16 +11,29 @@
 
 namespace mlf {
 
+RequestOptions SearchRequestOptions(const SearchSettings& settings, const Text& url) {
+  RequestOptions options;
+  options.url = url;
+  options.proxy = settings.proxy;
+  options.proxyUserName = settings.proxyUserName;
+  options.proxyPassword = settings.proxyPassword;
+  options.timeoutSeconds = settings.timeoutSeconds;
+  return options;
+}
+
+int PageListLength(double claim) {
+  return std::isfinite(claim) && claim >= 1
+             ? ToInteger(std::min(claim, static_cast<double>(kMaxPageListEntries)))
+             : 0;
+}
+
 PageReading ReadResultPage(const Text& pageText, PatternMatcher& matcher, bool withPageCount) {
   PageReading reading;
   if (withPageCount) {
     const double claim = ExtractPageClaim(pageText, PageCountMarker());
     reading.claimedPages = claim;
     reading.totalPages = ToInteger(claim);  // as ExtractPageField gives it
-    reading.pageListLength =
-        std::isfinite(claim) && claim >= 1
-            ? ToInteger(std::min(claim, static_cast<double>(kMaxPageListEntries)))
-            : 0;
+    reading.pageListLength = PageListLength(claim);
   }
   reading.rowCount = MatchResultRows(matcher, pageText);
   reading.stop = matcher.Stopped();
@@ -48,13 +61,8 @@ SiteEnding EndingOf(const SearchOutcome& outcome, bool patternRefused) {
 SearchOutcome RunSiteSearch(const SiteSearch& search, HttpTransport& transport,
                             PatternMatcher& matcher) {
   SearchOutcome outcome;
-  RequestOptions options;
-  const SearchSettings& settings = search.settings;
-  options.url = outcome.address = BuildQueryAddress(settings.siteHost, search.keyword, search.page);
-  options.proxy = settings.proxy;
-  options.proxyUserName = settings.proxyUserName;
-  options.proxyPassword = settings.proxyPassword;
-  options.timeoutSeconds = settings.timeoutSeconds;
+  outcome.address = BuildQueryAddress(search.settings.siteHost, search.keyword, search.page);
+  RequestOptions options = SearchRequestOptions(search.settings, outcome.address);
   outcome.pageText = WebRequest(options, outcome.response, transport);
   // A search reads the page text; the body's bytes would double what a large page holds
   // while it is matched.

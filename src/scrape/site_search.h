@@ -21,6 +21,10 @@ struct SearchSettings {
   int timeoutSeconds = 0;  // per phase; 0 or less: 30 seconds
 };
 
+// The request options of a search of `url` with `settings` (proxy, its credentials, the
+// time-out).
+RequestOptions SearchRequestOptions(const SearchSettings& settings, const Text& url);
+
 // One search: the settings, the keyword and the result page.
 struct SiteSearch {
   SearchSettings settings;
@@ -51,6 +55,10 @@ struct PageReading {
   // for its pattern, which fails the site's search) or the search was cancelled.
   RunStop stop = RunStop::kNone;
 };
+
+// What a page's claim of `claim` pages gives the page list: 1 to min(claim, the bound),
+// or 0 for a claim below one or not finite.
+int PageListLength(double claim);
 
 // Said when a page's patterns spent their time, in UTF-8.
 inline constexpr const char* kPageTooComplexUtf8 = "页面过于复杂";

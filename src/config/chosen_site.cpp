@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "config/small_file.h"
+#include "config/user_folders.h"
 
 namespace mlf {
 
@@ -23,12 +24,8 @@ std::string Why(const char* what) {
 }  // namespace
 
 std::string ChosenSiteFilePath(const char* xdgStateHome, const char* home) {
-  if (xdgStateHome != nullptr && *xdgStateHome != '\0') {
-    return std::string(xdgStateHome) + "/milianfang/chosen-site";
-  }
-  if (home != nullptr && *home != '\0')
-    return std::string(home) + "/.local/state/milianfang/chosen-site";
-  return {};
+  const std::string folder = UserStateFolder(xdgStateHome, home);
+  return folder.empty() ? folder : folder + "/chosen-site";
 }
 
 std::string ReadChosenSite(const std::string& path) {

@@ -1,3 +1,4 @@
+#include "config/user_folders.h"
 #include "config/settings.h"
 
 #include <ini.h>
@@ -105,15 +106,8 @@ int OnSetting(void* user, const char* /*section*/, const char* name, const char*
 }  // namespace
 
 std::string SettingsFilePath(const char* xdgConfigHome, const char* home) {
-  std::string base;
-  if (xdgConfigHome != nullptr && *xdgConfigHome != '\0') {
-    base = xdgConfigHome;
-  } else if (home != nullptr && *home != '\0') {
-    base = std::string(home) + "/.config";
-  } else {
-    return {};
-  }
-  return base + "/milianfang/milianfang.conf";
+  const std::string folder = UserConfigFolder(xdgConfigHome, home);
+  return folder.empty() ? folder : folder + "/milianfang.conf";
 }
 
 std::optional<int> TimeoutSeconds(std::string_view text) {

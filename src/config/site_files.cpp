@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "config/small_file.h"
+#include "config/user_folders.h"
 #include "pattern/pattern_matcher.h"
 #include "scrape/builtin_site.h"
 #include "scrape/definition_reading.h"
@@ -247,11 +248,8 @@ SiteFileReading ParseSiteDefinition(std::string_view toml, const std::string& id
 std::vector<std::string> SiteDefinitionDirectories(const char* xdgConfigHome, const char* home,
                                                    const char* xdgDataDirs) {
   std::vector<std::string> directories;
-  if (xdgConfigHome != nullptr && *xdgConfigHome != '\0') {
-    directories.push_back(std::string(xdgConfigHome) + "/milianfang/sites");
-  } else if (home != nullptr && *home != '\0') {
-    directories.push_back(std::string(home) + "/.config/milianfang/sites");
-  }
+  if (const std::string user = UserConfigFolder(xdgConfigHome, home); !user.empty())
+    directories.push_back(user + "/sites");
   std::string_view data = xdgDataDirs != nullptr && *xdgDataDirs != '\0'
                               ? std::string_view(xdgDataDirs)
                               : std::string_view("/usr/local/share:/usr/share");

@@ -1,33 +1,20 @@
 #include "event_pump/event_pump.h"
 
-#include <atomic>
-#include <thread>
-
 namespace mlf {
 
 namespace {
 
-std::function<void()>& Hook() {
-  static std::function<void()> hook;
-  return hook;
-}
-
-// The thread the hook was installed on; other threads never read the hook.
-std::atomic<std::thread::id>& HookThread() {
-  static std::atomic<std::thread::id> thread;
-  return thread;
-}
+// Each thread's own hook: a worker thread, which installs none, never runs the window's.
+thread_local std::function<void()> hook;
 
 }  // namespace
 
-void SetProcessEventsHook(std::function<void()> hook) {
-  Hook() = std::move(hook);
-  HookThread().store(std::this_thread::get_id());
+void SetProcessEventsHook(std::function<void()> installed) {
+  hook = std::move(installed);
 }
 
 void ProcessEvents() {
-  if (HookThread().load() != std::this_thread::get_id()) return;
-  if (const auto& hook = Hook()) hook();
+  if (hook) hook();
 }
 
 }  // namespace mlf

@@ -1,10 +1,8 @@
 #include "text/fatal_error.h"
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "text/code_page.h"
 #include "text/text_numbers.h"
@@ -14,23 +12,13 @@ namespace mlf {
 
 namespace {
 
-FatalErrorReporter& InstalledReporter() {
-  static FatalErrorReporter reporter;
-  return reporter;
-}
-
-// The thread the reporter was installed on: a message box can be shown on the window's
-// thread only, so a fault on another thread (a site searched beside others) goes to
-// stderr.
-std::atomic<std::thread::id>& ReporterThread() {
-  static std::atomic<std::thread::id> thread;
-  return thread;
-}
+// This thread's reporter: a message box can be shown on the window's thread only, so a
+// fault on another thread (a site searched beside others) goes to stderr.
+thread_local FatalErrorReporter reporter;
 
 [[noreturn]] void Stop(int code, const Text& message) {
   Text full = FatalErrorMessage(code, message);
-  const bool own_thread = ReporterThread().load() == std::this_thread::get_id();
-  if (const auto& reporter = InstalledReporter(); own_thread && reporter) {
+  if (reporter) {
     reporter(full);
   } else {
     std::string utf8 = TextToUtf8(full);
@@ -42,9 +30,8 @@ std::atomic<std::thread::id>& ReporterThread() {
 
 }  // namespace
 
-void SetFatalErrorReporter(FatalErrorReporter reporter) {
-  InstalledReporter() = std::move(reporter);
-  ReporterThread().store(std::this_thread::get_id());
+void SetFatalErrorReporter(FatalErrorReporter installed) {
+  reporter = std::move(installed);
 }
 
 Text FatalErrorMessage(int code, const Text& message) {

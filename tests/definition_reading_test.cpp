@@ -63,7 +63,7 @@ TEST(DefinitionQueryAddress, EveryCharsetWrittenWholeOrRefusedByName) {
   EXPECT_EQ(EndingOf(searched.outcome, false), SiteEnding::kFailed);
 }
 
-TEST(AsAPersonReadsIt, ReferencesDecodedBlanksTrimmed) {
+TEST(DecodeReferencesAndTrim, ReferencesDecodedBlanksTrimmed) {
   struct Case {
     const char *text, *want;
   } cases[] = {
@@ -73,14 +73,14 @@ TEST(AsAPersonReadsIt, ReferencesDecodedBlanksTrimmed) {
       {"&unknown; &#xD800; &#1114112; & ;", "&unknown; &#xD800; &#1114112; & ;"},
       {"a&ampb", "a&ampb"},
   };
-  for (const auto& c : cases) EXPECT_EQ(AsAPersonReadsIt(G(c.text)), G(c.want)) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(DecodeReferencesAndTrim(G(c.text)), G(c.want)) << c.text;
 }
 
-TEST(AsAPersonReadsIt, ACellOfAmpersandsIsReadInOnePass) {
+TEST(DecodeReferencesAndTrim, ACellOfAmpersandsIsReadInOnePass) {
   // Looking for each '&''s ';' to the end of the cell made this cell take hours.
   const std::string ampersands(1'000'000, '&');
-  EXPECT_EQ(AsAPersonReadsIt(Text::FromBytes(ampersands + "&amp;")).size(), 1'000'001u);
-  EXPECT_EQ(AsAPersonReadsIt(Text::FromBytes(ampersands + ";")).size(), 1'000'001u);
+  EXPECT_EQ(DecodeReferencesAndTrim(Text::FromBytes(ampersands + "&amp;")).size(), 1'000'001u);
+  EXPECT_EQ(DecodeReferencesAndTrim(Text::FromBytes(ampersands + ";")).size(), 1'000'001u);
 }
 
 TEST(ReadDefinitionPage, RowsByNamedGroupsAndMissingGroupsEmpty) {

@@ -61,7 +61,7 @@ nlohmann::json SiteJson(const SiteAnswer& answer) {
   if (answer.Answered()) {
     json["entries"] = reading.rowCount;
     if (reading.totalPages) json["totalPages"] = *reading.totalPages;
-    json["layoutChanged"] = answer.LayoutAlarm();
+    json["layoutMayHaveChanged"] = answer.LayoutAlarm();
   }
   if (response.failure) json["failureReason"] = TextToUtf8(response.failureReason);
   if (!answer.refusal.empty()) json["refusal"] = answer.refusal;

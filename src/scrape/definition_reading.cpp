@@ -84,7 +84,7 @@ bool IsBlank(char16_t c) {
 // The group's text, or empty when the pattern has no such group.
 Text Group(const PatternMatcher& matcher, int index, const char* name) {
   int group = matcher.GroupNumber(name);
-  return group < 1 ? Text{} : AsAPersonReadsIt(matcher.SubmatchText(index, group));
+  return group < 1 ? Text{} : DecodeReferencesAndTrim(matcher.SubmatchText(index, group));
 }
 
 }  // namespace
@@ -112,7 +112,7 @@ Text KeywordProblem(const SiteDefinition& site, const Text& keyword) {
                 TextFromUtf8("”无法用站点的字符集 " + site.encoding + " 写出"));
 }
 
-Text AsAPersonReadsIt(const Text& text) {
+Text DecodeReferencesAndTrim(const Text& text) {
   const std::u16string units = ToUtf16(text.view());
   std::u16string out;
   out.reserve(units.size());

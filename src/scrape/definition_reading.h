@@ -23,7 +23,7 @@ Text KeywordProblem(const SiteDefinition& site, const Text& keyword);
 
 // `text` (GBK) with HTML character references decoded ("&amp;", "&#26085;", "&#x65E5;")
 // and blanks trimmed at both ends, full-width and no-break blanks too.
-Text AsAPersonReadsIt(const Text& text);
+Text DecodeReferencesAndTrim(const Text& text);
 
 // Reads a page through `site`: the entries into `matcher` (its entry pattern, named
 // groups), the page count when asked (its marker or pattern; without either, one page),

@@ -14,6 +14,7 @@
 
 #include "app/widget_names.h"
 #include "app/window_event_pump.h"
+#include "support/scripted_transport.h"
 #include "support/window_test_support.h"
 
 namespace mlf {
@@ -59,6 +60,7 @@ class AllSitesTest : public WindowTestBase {
   void cancelledBeforeAnyAnswerTheListStays();
   void closingTheWindowEndsEveryRequest();
   void everySiteIsRememberedAndOneSiteHasNoSuchEntry();
+  void aScriptedClientFailsEachSiteAtItsStep();
 
  private:
   // Sites 甲 (fast: a, b; 3 pages), 乙 (slow: b, c; 5 pages) and 丙 (refuses), 全部站点
@@ -246,6 +248,29 @@ void AllSitesTest::everySiteIsRememberedAndOneSiteHasNoSuchEntry() {
   QCOMPARE(Child<QComboBox>(*window_, widget_name::kSiteChooser)->count(), 2);
   QCOMPARE(Child<QComboBox>(*window_, widget_name::kSiteChooser)->currentIndex(), 0);
   QCOMPARE(Child<QComboBox>(*window_, widget_name::kSiteChooser)->itemText(0), U("内置站点"));
+}
+
+// Every site at once runs on scripted clients as the one-site search does: each site's
+// request fails at the step the script names, and the status bar says so for each.
+void AllSitesTest::aScriptedClientFailsEachSiteAtItsStep() {
+  ProgramSettings settings = SiteSettings();
+  settings.sites.sites = {ListSite("jia", "甲站", 1), ListSite("yi", "乙站", 1)};
+  std::atomic<int> made{0};
+  OpenWindow(settings, [&made] {
+    ++made;
+    auto client = std::make_unique<testing_support::ScriptedTransport>();
+    client->failAt = "Connect";
+    return client;
+  });
+  Child<QComboBox>(*window_, widget_name::kSiteChooser)->setCurrentIndex(0);
+  Child<QLineEdit>(*window_, widget_name::kSearchBox)->setText(U("电影"));
+  SearchAll();
+  QCOMPARE(made.load(), 2);
+  QCOMPARE(List()->rowCount(), 0);
+  const QString details = Status()->toolTip();
+  QVERIFY2(details.contains(U("甲站（jia）：")) && details.contains(U("乙站（yi）：")),
+           qPrintable(details));
+  QVERIFY2(!details.contains(U("条结果")), qPrintable(details));
 }
 
 }  // namespace mlf

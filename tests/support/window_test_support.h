@@ -170,9 +170,11 @@ class WindowTestBase : public QObject {
     return settings;
   }
   // A fresh state, window and commands, the window shown.
-  void OpenWindow(ProgramSettings settings) {
+  // With `makeTransport`, every site at once searches through the clients it makes.
+  void OpenWindow(ProgramSettings settings, TransportMaker makeTransport = CurlTransports()) {
     CloseWindow();
-    program_ = std::make_unique<ProgramWindow>(transport_, std::move(settings));
+    program_ =
+        std::make_unique<ProgramWindow>(transport_, std::move(settings), std::move(makeTransport));
     state_ = &program_->state();
     window_ = &program_->window();
     commands_ = &program_->commands();

@@ -6,6 +6,7 @@
 
 #include "support/test_text.h"
 #include "text/code_page.h"
+#include "text/text_ops.h"
 
 namespace mlf {
 namespace {
@@ -42,12 +43,13 @@ TEST(WideToAnsi, BytesFromUnits) {
       {{}, ""},
       {{0x41}, ""},
       {{0xAC, 0x20}, "\x80"},
-      {{0x41, 0, 0x01, 0x03}, "\xA8\xA2"},  // A + combining acute: the precomposed Á
-      {{0x01, 0x03}, "?"},                  // a mark alone has no GBK form
-      {{0x00, 0xF9}, "\xD8\x4D"},           // best fit: U+F900 as its unified ideograph
-      {{0x01, 0x0E}, "?"},                  // Thai: not in GBK
-      {{0x00, 0xD8, 0x41, 0}, "?A"},        // an unpaired surrogate
-      {{0x3D, 0xD8, 0x00, 0xDE}, "?"},      // an emoji
+      // What GBK lacks is kept as GB18030 writes it, never replaced by a look-alike.
+      {{0x41, 0, 0x01, 0x03}, "\x81\x30\x86\x39"},     // A + combining acute: the precomposed Á
+      {{0x01, 0x03}, "\x81\x30\xBC\x37"},              // a mark alone
+      {{0x00, 0xF9}, "\x84\x30\x81\x31"},              // U+F900, not its unified ideograph
+      {{0x01, 0x0E}, "\x81\x32\xCE\x39"},              // Thai
+      {{0x00, 0xD8, 0x41, 0}, "?A"},                   // an unpaired surrogate
+      {{0x3D, 0xD8, 0x00, 0xDE}, "\x94\x39\xFC\x36"},  // an emoji
   };
   for (const auto& c : cases) EXPECT_EQ(WideToAnsi(c.wide).bytes(), c.want);
 }
@@ -62,7 +64,7 @@ TEST(CodePage, RoundTripOfAsciiAndGbkText) {
 TEST(CodePage, Utf8Edges) {
   EXPECT_EQ(TextFromUtf8("中").bytes(), "\xD6\xD0");
   EXPECT_EQ(TextFromUtf8("a\xC3\x28").bytes(), "a?(");  // invalid UTF-8
-  EXPECT_EQ(TextFromUtf8("\xF0\x9F\x98\x80").bytes(), "?");
+  EXPECT_EQ(TextFromUtf8("\xF0\x9F\x98\x80").bytes(), "\x94\x39\xFC\x36");
   EXPECT_EQ(TextToUtf8(B("\x81\x20x")), "? x");
   EXPECT_EQ(TextToUtf8(Text{}), "");
 }
@@ -89,6 +91,42 @@ TEST(CodePage, AsciiFastPathDecodesLikeTheWholeConverter) {
               Utf16ToUtf8(testing_support::ReferenceDecode(Text::FromBytes(bytes).bytes())))
         << testing::PrintToString(bytes);
   }
+}
+
+// Every character GBK has keeps its GBK bytes both ways: what was GBK text reads and
+// writes exactly as before.
+TEST(CodePage, EveryGbkCharacterKeepsItsBytes) {
+  int checked = 0;
+  for (int lead = 0x81; lead <= 0xFE; ++lead) {
+    for (int trail = 0x40; trail <= 0xFE; ++trail) {
+      if (trail == 0x7F) continue;
+      const std::string bytes{static_cast<char>(lead), static_cast<char>(trail)};
+      const std::u16string units = ToUtf16(bytes);
+      if (units == u"?") continue;  // not a character of the table
+      ASSERT_EQ(units, testing_support::ReferenceDecode(bytes)) << testing::PrintToString(bytes);
+      ASSERT_EQ(FromUtf16(units).bytes(), bytes) << testing::PrintToString(bytes);
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 21000);
+}
+
+// Characters GBK lacks survive every edge: UTF-8 in and out, UTF-16 in and out; each
+// counts as one character in a walk over the text.
+TEST(CodePage, CharactersGbkLacksAreKept) {
+  for (const char* utf8 : {"〜", "❀", "기생충", "ヴ", "😀", "𠮷野家", "Á", "ﬁ", "a〜b😀c"}) {
+    const Text text = TextFromUtf8(utf8);
+    EXPECT_EQ(TextToUtf8(text), utf8);
+    EXPECT_EQ(FromUtf16(ToUtf16(text.view())), text) << utf8;
+    EXPECT_EQ(text.bytes().find('?'), std::string::npos) << utf8;
+  }
+  const Text mixed = TextFromUtf8("中〜😀");
+  EXPECT_EQ(mixed.bytes(), "\xD6\xD0\x81\x39\xA4\x31\x94\x39\xFC\x36");
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < mixed.size(); i += CharWidthAt(mixed.view(), i)) ++characters;
+  EXPECT_EQ(characters, 3u);
+  // A lead byte and a digit that are not four bytes of GB18030 stay as they were read.
+  EXPECT_EQ(ToUtf16("\x81\x30x"), u"?0x");
 }
 
 }  // namespace

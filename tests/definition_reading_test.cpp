@@ -63,6 +63,32 @@ TEST(DefinitionQueryAddress, EveryCharsetWrittenWholeOrRefusedByName) {
   EXPECT_EQ(EndingOf(searched.outcome, false), SiteEnding::kFailed);
 }
 
+// Every script reaches a UTF-8 site intact; a GBK site is not sent what it cannot hold.
+TEST(DefinitionQueryAddress, AnyKeywordReachesAUtf8SiteAndAGbkSiteRefusesWhatItLacks) {
+  SiteDefinition utf8 = Site();
+  utf8.encoding = "UTF-8";
+  utf8.searchUrl = "https://u.example/?q={keyword}";
+  const struct {
+    const char* keyword;
+    const char* escaped;
+  } cases[] = {
+      {"기생충", "%EA%B8%B0%EC%83%9D%EC%B6%A9"},
+      {"千と千尋の神隠し",
+       "%E5%8D%83%E3%81%A8%E5%8D%83%E5%B0%8B%E3%81%AE%E7%A5%9E%E9%9A%A0%E3%81%97"},
+      {"😀〜", "%F0%9F%98%80%E3%80%9C"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DefinitionQueryAddress(utf8, G(c.keyword), 1),
+              B(std::string("https://u.example/?q=") + c.escaped))
+        << c.keyword;
+  }
+  SiteDefinition gbk = Site();
+  EXPECT_EQ(KeywordProblem(gbk, G("寄生虫 기생충")),
+            G("关键词中的“기”无法用站点的字符集 GBK 写出"));
+  EXPECT_EQ(DefinitionQueryAddress(gbk, G("기생충"), 1), Text{});
+  EXPECT_EQ(KeywordProblem(gbk, G("寄生虫")), Text{});
+}
+
 TEST(DecodeReferencesAndTrim, ReferencesDecodedBlanksTrimmed) {
   struct Case {
     const char *text, *want;

@@ -54,6 +54,11 @@ TEST(DecodePageText, DeclaredCharsets) {
       {"ZeroByteAfterGbkDeclaration", std::string("<meta charset=gbk>a\0b", 21),
        "<meta charset=gbk>a"},
       {"Empty", "", ""},
+      // A page that declares GBK may hold GB18030's four-byte characters: they are kept.
+      {"GbkPageWithAFourByteCharacter", "<meta charset=GBK>\x81\x39\xA4\x31" + kZhongGbk,
+       "<meta charset=GBK>\x81\x39\xA4\x31" + kZhongGbk},
+      {"Utf8CharactersGbkLacks", "<meta charset=utf-8>\xE3\x80\x9C\xF0\x9F\x98\x80",
+       "<meta charset=utf-8>\x81\x39\xA4\x31\x94\x39\xFC\x36"},
   };
   for (const auto& c : cases) EXPECT_EQ(Decode(c.body), c.want) << c.name;
 }

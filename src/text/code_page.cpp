@@ -27,6 +27,9 @@ namespace {
 
 // The Windows code page 936 table: 0x80 is the euro sign, 0xFF reads as U+F8F5.
 constexpr const char* kCodePage936 = "windows-936-2000";
+// What code page 936 lacks is held as GB18030 writes it (four bytes, mostly): GB18030 is
+// byte-identical to GBK on every GBK character, and holds every Unicode character.
+constexpr const char* kGb18030 = "gb18030";
 
 // Invalid or unassigned input reads as "?", the code page's default character.
 void ToUnicodeQuestionMark(const void*, UConverterToUnicodeArgs* args, const char*, int32_t,
@@ -35,6 +38,16 @@ void ToUnicodeQuestionMark(const void*, UConverterToUnicodeArgs* args, const cha
   *error = U_ZERO_ERROR;
   const UChar question = u'?';
   ucnv_cbToUWriteUChars(args, &question, 1, 0, error);
+}
+
+// Invalid or unassigned input reads as U+FFFF, which no character maps to: how the
+// decoding table marks what the converter cannot read.
+void ToUnicodeNoCharacter(const void*, UConverterToUnicodeArgs* args, const char*, int32_t,
+                          UConverterCallbackReason reason, UErrorCode* error) {
+  if (reason > UCNV_IRREGULAR) return;
+  *error = U_ZERO_ERROR;
+  const UChar none = 0xFFFF;
+  ucnv_cbToUWriteUChars(args, &none, 1, 0, error);
 }
 
 using ConverterPtr = IcuConverter;
@@ -50,17 +63,67 @@ UConverter* Decoder() {
   return decoder.get();
 }
 
-UConverter* Encoder() {
+// Code page 936 without best fit: a character it holds exactly, or an error.
+UConverter* ExactEncoder() {
   thread_local ConverterPtr encoder = [] {
     UErrorCode error = U_ZERO_ERROR;
     ConverterPtr c(ucnv_open(kCodePage936, &error));
-    if (c) {
-      ucnv_setFallback(c.get(), true);  // best fit, as the Windows conversion does by default
-      ucnv_setSubstChars(c.get(), "?", 1, &error);
-    }
+    if (c)
+      ucnv_setFromUCallBack(c.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &error);
     return c;
   }();
   return encoder.get();
+}
+
+UConverter* Gb18030Encoder() {
+  thread_local ConverterPtr encoder = [] {
+    UErrorCode error = U_ZERO_ERROR;
+    ConverterPtr c(ucnv_open(kGb18030, &error));
+    if (c)
+      ucnv_setFromUCallBack(c.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &error);
+    return c;
+  }();
+  return encoder.get();
+}
+
+UConverter* Gb18030Decoder() {
+  thread_local ConverterPtr decoder = [] {
+    UErrorCode error = U_ZERO_ERROR;
+    ConverterPtr c(ucnv_open(kGb18030, &error));
+    if (c) ucnv_setToUCallBack(c.get(), ToUnicodeQuestionMark, nullptr, nullptr, nullptr, &error);
+    return c;
+  }();
+  return decoder.get();
+}
+
+// The units of one four-byte character into `out` (room for two); how many.
+std::size_t DecodeFourBytes(std::string_view four, char16_t* out) {
+  UConverter* decoder = Gb18030Decoder();
+  if (decoder == nullptr) {
+    out[0] = u'?';
+    return 1;
+  }
+  UErrorCode error = U_ZERO_ERROR;
+  ucnv_resetToUnicode(decoder);
+  const int32_t written =
+      ucnv_toUChars(decoder, out, 2, four.data(), static_cast<int32_t>(four.size()), &error);
+  if (written < 1 || (U_FAILURE(error) && error != U_STRING_NOT_TERMINATED_WARNING)) {
+    out[0] = u'?';
+    return 1;
+  }
+  return static_cast<std::size_t>(written);
+}
+
+// The bytes `encoder` writes for `units` (one character); empty when it cannot.
+std::string EncodeOne(UConverter* encoder, std::u16string_view units) {
+  if (encoder == nullptr) return {};
+  char bytes[8];
+  UErrorCode error = U_ZERO_ERROR;
+  ucnv_resetFromUnicode(encoder);
+  const int32_t n = ucnv_fromUChars(encoder, bytes, sizeof bytes, units.data(),
+                                    static_cast<int32_t>(units.size()), &error);
+  if (U_FAILURE(error) || n < 1) return {};
+  return std::string(bytes, static_cast<std::size_t>(n));
 }
 
 // Joins base + non-spacing mark pairs into precomposed characters (not full NFC:
@@ -97,21 +160,21 @@ std::u16string ComposePairs(std::u16string_view in) {
   return out;
 }
 
-// Converts one stretch of non-ASCII units (and the character before it) through ICU.
+// The bytes of one character (`units`: a unit, or a surrogate pair) appended: code page
+// 936's when it holds the character exactly, else GB18030's; "?" for a lone surrogate.
+void AppendCharacterBytes(std::u16string_view units, std::string& out);
+
+// Converts one stretch of non-ASCII units (and the character before it): pairs of a base
+// and a mark composed first, then character by character.
 void EncodeThroughIcu(std::u16string_view units, std::string& out) {
-  UConverter* encoder = Encoder();
   std::u16string composed = ComposePairs(units);
-  if (encoder == nullptr) {
-    out.append(composed.size(), '?');
-    return;
+  for (std::size_t k = 0; k < composed.size();) {
+    const std::size_t size =
+        U16_IS_LEAD(composed[k]) && k + 1 < composed.size() && U16_IS_TRAIL(composed[k + 1]) ? 2
+                                                                                             : 1;
+    AppendCharacterBytes(std::u16string_view(composed).substr(k, size), out);
+    k += size;
   }
-  std::size_t old_size = out.size();
-  int32_t capacity = static_cast<int32_t>(composed.size() * 2 + 4);
-  out.resize(old_size + capacity);
-  UErrorCode error = U_ZERO_ERROR;
-  int32_t written = ucnv_fromUChars(encoder, out.data() + old_size, capacity, composed.data(),
-                                    static_cast<int32_t>(composed.size()), &error);
-  out.resize(old_size + (U_SUCCESS(error) ? written : 0));
 }
 
 // Converts bytes into `out`, which has room for one unit per byte (no GBK character
@@ -150,6 +213,36 @@ std::size_t CharacterBytes(unsigned char lead) {
   return lead == 0x80 || lead == 0xFF ? 1 : 2;
 }
 
+// The bytes of the character at `i` (a byte of 0x80 or more there): one for 80 and FF,
+// four for a GB18030 four-byte character, else two.
+std::size_t CharacterBytesAt(std::string_view s, std::size_t i) {
+  if (IsFourByteCharacterAt(s, i)) return 4;
+  return CharacterBytes(static_cast<unsigned char>(s[i]));
+}
+
+// A stretch the fast path could not read (an invalid or unmapped pair in it): four-byte
+// characters one by one, what lies between them through the converter.
+void DecodeSlowly(std::string_view stretch, std::u16string& out) {
+  std::size_t from = 0, k = 0;
+  auto flush = [&](std::size_t to) {
+    if (to == from) return;
+    std::u16string part(to - from, u'\0');
+    part.resize(DecodeThroughIcu(stretch.substr(from, to - from), part.data()));
+    out += part;
+  };
+  while (k < stretch.size()) {
+    if (static_cast<unsigned char>(stretch[k]) >= 0x80 && IsFourByteCharacterAt(stretch, k)) {
+      flush(k);
+      char16_t units[2];
+      out.append(units, DecodeFourBytes(stretch.substr(k, 4), units));
+      from = k += 4;
+      continue;
+    }
+    k += static_cast<unsigned char>(stretch[k]) >= 0x80 ? CharacterBytes(stretch[k]) : 1;
+  }
+  flush(std::min(k, stretch.size()));
+}
+
 // The converter's mapping of every single byte of 0x80 and above and every two-byte
 // character, read from the converter once; 0 where the converter substitutes.
 class DecodeTable {
@@ -159,9 +252,9 @@ class DecodeTable {
     ConverterPtr converter(ucnv_open(kCodePage936, &error));
     if (!converter) return;
     // Whatever the converter cannot map comes out as U+FFFF, which no GBK byte maps to.
-    ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_SUBSTITUTE, nullptr, nullptr, nullptr,
-                        &error);
-    ucnv_setSubstString(converter.get(), u"\uFFFF", 1, &error);
+    // (Not through ucnv_setSubstString: it refuses a string the set cannot write, and
+    // then the table would stay empty.)
+    ucnv_setToUCallBack(converter.get(), ToUnicodeNoCharacter, nullptr, nullptr, nullptr, &error);
     if (U_FAILURE(error)) return;
     for (int lead = 0x80; lead <= 0xFF; ++lead) {
       if (CharacterBytes(lead) == 1) {
@@ -217,7 +310,46 @@ const DecodeTable& CachedDecodeTable() {
   return table;
 }
 
+// Whether `bytes` read back as `units` by the program's own reading (code page 936's
+// table, four-byte characters as GB18030).
+bool ReadsBackAs(std::string_view bytes, std::u16string_view units) {
+  const DecodeTable& table = CachedDecodeTable();
+  const auto b = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
+  if (bytes.size() == 1) return units.size() == 1 && b(0) >= 0x80 && table.Single(b(0)) == units[0];
+  if (bytes.size() == 2) return units.size() == 1 && table.Pair(b(0), b(1)) == units[0];
+  if (bytes.size() == 4 && IsFourByteCharacterAt(bytes, 0)) {
+    char16_t read[2];
+    const std::size_t n = DecodeFourBytes(bytes, read);
+    return std::u16string_view(read, n) == units;
+  }
+  return false;
+}
+
+void AppendCharacterBytes(std::u16string_view units, std::string& out) {
+  if (units.size() == 1 && units[0] < 0x80) {
+    out += static_cast<char>(units[0]);
+    return;
+  }
+  if (units.size() == 1 && U16_IS_SURROGATE(units[0])) {
+    out += '?';
+    return;
+  }
+  for (UConverter* encoder : {ExactEncoder(), Gb18030Encoder()}) {
+    const std::string bytes = EncodeOne(encoder, units);
+    if (!bytes.empty() && ReadsBackAs(bytes, units)) {
+      out += bytes;
+      return;
+    }
+  }
+  out += '?';
+}
+
 }  // namespace
+
+void ReadInvalidInputAsQuestionMark(UConverter* converter) {
+  UErrorCode error = U_ZERO_ERROR;
+  ucnv_setToUCallBack(converter, ToUnicodeQuestionMark, nullptr, nullptr, nullptr, &error);
+}
 
 std::u16string ToUtf16(std::string_view gbk) {
   // Pages are mostly ASCII: ASCII bytes are widened directly, and stretches that start
@@ -252,22 +384,27 @@ std::u16string ToUtf16(std::string_view gbk) {
       continue;
     }
     std::size_t end = i;
-    while (end < n && byte(end) >= 0x80) end = std::min(n, end + CharacterBytes(byte(end)));
+    while (end < n && byte(end) >= 0x80) end = std::min(n, end + CharacterBytesAt(gbk, end));
     while (i < end) {
-      char16_t unit = CharacterBytes(byte(i)) == 1 ? table.Single(byte(i))
-                      : i + 1 < end                ? table.Pair(byte(i), byte(i + 1))
-                                                   : 0;
+      const std::size_t width = CharacterBytesAt(gbk, i);
+      if (width == 4) {
+        flush_when_short_of(2);
+        used += DecodeFourBytes(gbk.substr(i, 4), block + used);
+        i += 4;
+        continue;
+      }
+      char16_t unit = width == 1    ? table.Single(byte(i))
+                      : i + 1 < end ? table.Pair(byte(i), byte(i + 1))
+                                    : 0;
       if (unit == 0) {  // invalid or unmapped: the converter decides, from here on
         out.append(block, used);
         used = 0;
-        std::u16string rest(end - i, u'\0');
-        rest.resize(DecodeThroughIcu(gbk.substr(i, end - i), rest.data()));
-        out += rest;
+        DecodeSlowly(gbk.substr(i, end - i), out);
         break;
       }
       flush_when_short_of(1);
       block[used++] = unit;
-      i += CharacterBytes(byte(i));
+      i += width;
     }
     i = end;
   }
@@ -278,38 +415,34 @@ std::u16string ToUtf16(std::string_view gbk) {
 namespace {
 
 // What the encoder makes of single characters, remembered: a page's names repeat a few
-// hundred characters thousands of times. The encoder is stateless, so a character
+// hundred characters thousands of times. The encoders are stateless, so a character
 // converted alone gives the bytes it gives inside a longer stretch.
 class EncodeCache {
  public:
-  // Appends the GBK bytes of `unit`; false (nothing appended) when they are not known
-  // and cannot be learnt here.
-  bool Append(char16_t unit, std::string& out) {
-    std::uint16_t& known = bytes_[unit];
+  // Appends the bytes of `unit` (not a surrogate).
+  void Append(char16_t unit, std::string& out) {
+    std::uint32_t& known = bytes_[unit];
     if (known == 0) known = Learn(unit);
-    if (known == kUnknowable) return false;
-    if (known >= 0x8100) out += static_cast<char>(known >> 8);
-    out += static_cast<char>(known & 0xFF);
-    return true;
+    // Packed from the top byte down; the first byte and the second tell the length.
+    const auto b0 = static_cast<unsigned char>(known >> 24);
+    const auto b1 = static_cast<unsigned char>(known >> 16);
+    const std::size_t length = b0 < 0x80 || b0 == 0x80 || b0 == 0xFF ? 1
+                               : b1 >= '0' && b1 <= '9'              ? 4
+                                                                     : 2;
+    for (std::size_t k = 0; k < length; ++k) out += static_cast<char>(known >> (24 - 8 * k));
   }
 
  private:
-  static constexpr std::uint16_t kUnknowable = 0xFFFF;
-
-  // One byte b is kept as 0x01bb, two bytes (a lead of 0x81 or more) as they are.
-  static std::uint16_t Learn(char16_t unit) {
-    UConverter* encoder = Encoder();
-    if (encoder == nullptr) return kUnknowable;
-    char bytes[4];
-    UErrorCode error = U_ZERO_ERROR;
-    int32_t n = ucnv_fromUChars(encoder, bytes, 4, &unit, 1, &error);
-    if (U_FAILURE(error) || n < 1 || n > 2) return kUnknowable;
-    auto b0 = static_cast<unsigned char>(bytes[0]), b1 = static_cast<unsigned char>(bytes[1]);
-    if (n == 1) return static_cast<std::uint16_t>(0x0100 | b0);
-    return b0 >= 0x81 ? static_cast<std::uint16_t>(b0 << 8 | b1) : kUnknowable;
+  static std::uint32_t Learn(char16_t unit) {
+    std::string bytes;
+    AppendCharacterBytes(std::u16string_view(&unit, 1), bytes);
+    std::uint32_t packed = 0;
+    for (std::size_t k = 0; k < bytes.size() && k < 4; ++k)
+      packed |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[k])) << (24 - 8 * k);
+    return packed;
   }
 
-  std::array<std::uint16_t, 0x10000> bytes_{};
+  std::array<std::uint32_t, 0x10000> bytes_{};
 };
 
 EncodeCache& ThreadEncodeCache() {
@@ -335,10 +468,11 @@ void EncodeStretch(std::u16string_view units, std::string& out) {
       out += static_cast<char>(unit);
       continue;
     }
-    if (!alone || !cache.Append(unit, out)) {
+    if (!alone) {
       EncodeThroughIcu(units.substr(k), out);
       return;
     }
+    cache.Append(unit, out);
   }
 }
 
@@ -438,6 +572,12 @@ std::string TextToUtf8(const Text& text) {
     if (lead < 0x80) {
       out += static_cast<char>(lead);
       ++i;
+      continue;
+    }
+    if (IsFourByteCharacterAt(gbk, i)) {
+      char16_t units[2];
+      out += Utf16ToUtf8(std::u16string_view(units, DecodeFourBytes(gbk.substr(i, 4), units)));
+      i += 4;
       continue;
     }
     const bool single = CharacterBytes(lead) == 1;

@@ -1,6 +1,8 @@
-// Conversion between GBK (code page 936) and UTF-16, and UTF-8 at the program's edges.
-// Bytes that are not valid GBK read as "?"; characters GBK cannot hold are written as
-// their best-fit GBK character where one exists, otherwise as "?".
+// Conversion between the program's text and UTF-16, and UTF-8 at the program's edges.
+// The program's text is GBK (code page 936) widened to GB18030: every character GBK has
+// keeps its GBK bytes, and a character GBK lacks is written as GB18030 writes it (four
+// bytes, mostly), so that no character is lost. Bytes that are neither read as "?"; so
+// does an unpaired surrogate when written.
 #pragma once
 
 #include <string>
@@ -13,8 +15,8 @@ namespace mlf {
 // UTF-16LE code units of the text, then one zero unit unless dropTerminator; the empty
 // text gives no bytes at all.
 ByteSet AnsiToWide(const Text& text, bool dropTerminator = false);
-// The whole code units of `wide` (an odd last byte is ignored) as GBK, up to the first
-// zero unit.
+// The whole code units of `wide` (an odd last byte is ignored) as the program's text, up
+// to the first zero unit.
 Text WideToAnsi(const ByteSet& wide);
 
 // The same conversions on plain UTF-16 strings, for code that works in UTF-16.
@@ -23,8 +25,8 @@ std::u16string ToUtf16(std::string_view gbk);
 // character first where one exists. Stops at the first zero unit.
 Text FromUtf16(std::u16string_view units);
 
-// UTF-16 and UTF-8 without passing through GBK; an unpaired surrogate or invalid UTF-8
-// becomes "?".
+// UTF-16 and UTF-8 without passing through the program's text; an unpaired surrogate or invalid
+// UTF-8 becomes "?".
 std::string Utf16ToUtf8(std::u16string_view units);
 std::u16string Utf8ToUtf16(std::string_view utf8);
 

@@ -12,4 +12,8 @@ struct IcuConverterCloser {
 };
 using IcuConverter = std::unique_ptr<UConverter, IcuConverterCloser>;
 
+// Makes `converter` read invalid or unassigned input as "?", as code page 936 does,
+// rather than as U+FFFD, which the program's text would keep as a character.
+void ReadInvalidInputAsQuestionMark(UConverter* converter);
+
 }  // namespace mlf

@@ -1,4 +1,5 @@
-// The program's value types: Text (GBK bytes), ByteSet (any bytes) and TextArray.
+// The program's value types: Text (GBK bytes, widened to GB18030), ByteSet (any bytes)
+// and TextArray.
 #pragma once
 
 #include <algorithm>
@@ -10,8 +11,9 @@
 
 namespace mlf {
 
-// Text in code page 936 (GBK): bytes without a zero byte inside. Positions in the
-// operations on Text are 1-based byte positions. The empty text stands for an absent one.
+// Text in code page 936 (GBK), widened to GB18030 for the characters GBK lacks (identical
+// to GBK on every GBK character; see text/code_page.h): bytes without a zero byte inside. Positions
+// in the operations on Text are 1-based byte positions. The empty text stands for an absent one.
 class Text {
  public:
   Text() = default;

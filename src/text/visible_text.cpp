@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "text/code_page.h"
+#include "text/text_ops.h"
 
 namespace mlf {
 
@@ -31,10 +32,12 @@ void AppendEscape(std::string& out, unsigned char byte, const char* prefix) {
   }
 }
 
-// The length of the character that starts at `i`: two for a GBK lead byte followed by a
-// trail byte (never a control or DEL), else one.
+// The length of the character that starts at `i`: four for a four-byte GB18030
+// character, two for a GBK lead byte followed by a trail byte (never a control or DEL),
+// else one.
 std::size_t GbkCharLength(std::string_view s, std::size_t i) {
   unsigned char lead = static_cast<unsigned char>(s[i]);
+  if (IsFourByteCharacterAt(s, i)) return 4;
   if (lead < 0x81 || lead > 0xFE || i + 1 >= s.size()) return 1;
   unsigned char trail = static_cast<unsigned char>(s[i + 1]);
   return trail >= 0x40 && trail <= 0xFE && trail != 0x7F ? 2 : 1;

@@ -68,22 +68,40 @@ const std::map<std::string, const char*>& KnownCharsets() {
 
 }  // namespace
 
-std::optional<Text> DecodeCharset(std::span<const std::uint8_t> body, const Text& charsetName) {
-  auto known = KnownCharsets().find(AsciiLower(charsetName.view()));
-  if (known == KnownCharsets().end()) return std::nullopt;
+namespace {
+
+// The body's units in the converter `name`; nothing when it cannot be opened or read.
+std::optional<std::u16string> ReadUnits(std::span<const std::uint8_t> body, const char* name) {
+  const std::string_view bytes(reinterpret_cast<const char*>(body.data()), body.size());
+  const std::string_view own(name);
+  if (own == "windows-936-2000" || own == "gb18030") {
+    // The program's own reading: code page 936, and GB18030's four-byte characters, which
+    // pages that declare GBK or GB2312 hold too (browsers read them as GB18030).
+    return ToUtf16(bytes);
+  }
   UErrorCode error = U_ZERO_ERROR;
-  IcuConverter converter(ucnv_open(known->second, &error));
+  IcuConverter converter(ucnv_open(name, &error));
   if (!converter) return std::nullopt;
+  ReadInvalidInputAsQuestionMark(converter.get());
   // No converter here gives more than one UTF-16 unit per input byte plus the odd
   // surrogate pair per four bytes; twice the input is ample.
   std::u16string units(body.size() * 2 + 2, u'\0');
-  const char* source = reinterpret_cast<const char*>(body.data());
   error = U_ZERO_ERROR;
   int32_t length = ucnv_toUChars(converter.get(), units.data(), static_cast<int32_t>(units.size()),
-                                 source, static_cast<int32_t>(body.size()), &error);
+                                 bytes.data(), static_cast<int32_t>(bytes.size()), &error);
   if (U_FAILURE(error)) return std::nullopt;
   units.resize(length);
-  std::u16string_view text = units;
+  return units;
+}
+
+}  // namespace
+
+std::optional<Text> DecodeCharset(std::span<const std::uint8_t> body, const Text& charsetName) {
+  auto known = KnownCharsets().find(AsciiLower(charsetName.view()));
+  if (known == KnownCharsets().end()) return std::nullopt;
+  std::optional<std::u16string> units = ReadUnits(body, known->second);
+  if (!units) return std::nullopt;
+  std::u16string_view text = *units;
   if (!text.empty() && text.front() == u'\uFEFF') text.remove_prefix(1);
   return FromUtf16(text);
 }

@@ -1,4 +1,4 @@
-// Decoding page bytes of a declared character set into GBK.
+// Decoding page bytes of a declared character set into the program's text.
 #pragma once
 
 #include <cstdint>
@@ -11,13 +11,14 @@
 
 namespace mlf {
 
-// The body read as `charsetName` and written in GBK ("?" for what GBK cannot hold, and
-// for bytes invalid in that set); a leading byte-order mark is dropped. Nothing when the
+// The body read as `charsetName` and written as the program's text ("?" for bytes invalid
+// in that set; GBK, GB2312 and GB18030 read as GB18030, which every GBK page is); a
+// leading byte-order mark is dropped. Nothing when the
 // name is not one we know: names go through our own table, not the converter library's
 // loose alias matching.
 std::optional<Text> DecodeCharset(std::span<const std::uint8_t> body, const Text& charsetName);
 
-// GBK text written in `charsetName` (a site's charset, for its query address). Nothing
+// The program's text written in `charsetName` (a site's charset, for its query address). Nothing
 // when the name is not one the table knows, or when the set cannot hold a character of
 // the text: `unheld`, when given, then receives the first such character.
 std::optional<std::string> EncodeCharset(const Text& text, std::string_view charsetName,

@@ -28,7 +28,8 @@ std::string Written(const std::vector<JsonMember>& members, const PatternMatcher
   std::FILE* memory = open_memstream(&buffer, &size);
   {
     OutputBuffer out(memory);
-    WriteRowsJson(out, members, BuiltInRows(matcher), rows);
+    WriteRowsJson(
+        out, members, [&matcher](int index) { return ResultRowAt(matcher, index); }, rows);
   }
   std::fclose(memory);
   std::string text(buffer, size);

@@ -75,7 +75,7 @@ TEST(CodePage, AsciiFastPathDecodesLikeTheWholeConverter) {
   std::mt19937 random(936);
   // Bytes weighted toward the interesting ranges: ASCII, lead bytes, invalid trails.
   const std::string alphabet =
-      std::string("a <>\x1A\x7F\x80\x81\xA1\xB0\xD6\xD0\xFE\xFF\x40\x20", 16);
+      std::string("a <>\x1A\x7F\x80\x81\xA1\xB0\xD6\xD0\xFE\xFF\x40\x20", 16) + "09\x84\x95";
   for (int round = 0; round < 20000; ++round) {
     std::string bytes;
     int length = random() % 40;

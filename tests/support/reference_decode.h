@@ -1,5 +1,7 @@
-// GBK decoded by the converter library in one call over the whole text, invalid input
-// as "?": the reference that the program's faster decoder must agree with.
+// The program's text decoded by the converter library: code page 936 in one call over
+// each run between four-byte characters, each four-byte character by the library's
+// GB18030 converter, invalid input as "?". The reference that the program's faster
+// decoder must agree with.
 #pragma once
 
 #include <unicode/ucnv.h>
@@ -9,17 +11,39 @@
 
 namespace mlf::testing_support {
 
-inline std::u16string ReferenceDecode(std::string_view bytes) {
+inline std::u16string ReferenceDecodeWith(const char* converterName, std::string_view bytes) {
   UErrorCode error = U_ZERO_ERROR;
-  UConverter* converter = ucnv_open("windows-936-2000", &error);
+  UConverter* converter = ucnv_open(converterName, &error);
   std::u16string out(bytes.size() + 2, u'\0');
   int32_t n = ucnv_toUChars(converter, out.data(), static_cast<int32_t>(out.size()), bytes.data(),
                             static_cast<int32_t>(bytes.size()), &error);
   ucnv_close(converter);
-  out.resize(U_SUCCESS(error) ? n : 0);
+  out.resize(U_SUCCESS(error) || error == U_STRING_NOT_TERMINATED_WARNING ? n : 0);
   for (char16_t& unit : out) {
     if (unit == 0xFFFD) unit = u'?';
   }
+  return out;
+}
+
+inline std::u16string ReferenceDecode(std::string_view bytes) {
+  auto at = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
+  auto lead = [](unsigned char b) { return b >= 0x81 && b <= 0xFE; };
+  auto digit = [](unsigned char b) { return b >= '0' && b <= '9'; };
+  std::u16string out;
+  std::size_t run = 0, i = 0;
+  while (i < bytes.size()) {
+    if (at(i) < 0x80) {
+      ++i;
+    } else if (i + 3 < bytes.size() && lead(at(i)) && digit(at(i + 1)) && lead(at(i + 2)) &&
+               digit(at(i + 3))) {
+      out += ReferenceDecodeWith("windows-936-2000", bytes.substr(run, i - run));
+      out += ReferenceDecodeWith("gb18030", bytes.substr(i, 4));
+      run = i += 4;
+    } else {
+      i += at(i) == 0x80 || at(i) == 0xFF ? 1 : 2;
+    }
+  }
+  if (run < bytes.size()) out += ReferenceDecodeWith("windows-936-2000", bytes.substr(run));
   return out;
 }
 

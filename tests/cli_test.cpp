@@ -348,10 +348,10 @@ TEST(CliSites, CheckRunsEachSitesTestSearch) {
   CliRun good = RunCli("sites check good", true, environment);
   CliRun all = RunCli("sites check", true, environment);
   EXPECT_EQ(good.exitCode, 0) << good.out;
-  EXPECT_NE(good.out.find("good  2 entries  1 pages  "), std::string::npos) << good.out;
+  EXPECT_NE(good.out.find("good  2 entries  1 page  "), std::string::npos) << good.out;
   EXPECT_NE(good.out.find("  ok\n"), std::string::npos);
   EXPECT_EQ(all.exitCode, 1);
-  EXPECT_NE(all.out.find("stale  0 entries  1 pages  "), std::string::npos) << all.out;
+  EXPECT_NE(all.out.find("stale  0 entries  1 page  "), std::string::npos) << all.out;
   EXPECT_NE(all.out.find("FAIL: 0 entries, expected at least 1"), std::string::npos) << all.out;
 }
 

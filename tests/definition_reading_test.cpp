@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "scrape/definition_reading.h"
+#include "scrape/result_columns.h"
 #include "support/scripted_transport.h"
 #include "support/test_text.h"
 
@@ -89,26 +90,6 @@ TEST(DefinitionQueryAddress, AnyKeywordReachesAUtf8SiteAndAGbkSiteRefusesWhatItL
   EXPECT_EQ(KeywordProblem(gbk, G("寄生虫")), Text{});
 }
 
-TEST(DecodeReferencesAndTrim, ReferencesDecodedBlanksTrimmed) {
-  struct Case {
-    const char *text, *want;
-  } cases[] = {
-      {"  A &amp; B&nbsp;", "A & B"},
-      {"&#26085;&#x672C;&lt;&gt;&quot;&apos;", "日本<>\"'"},
-      {"\u3000全角\u3000", "全角"},
-      {"&unknown; &#xD800; &#1114112; & ;", "&unknown; &#xD800; &#1114112; & ;"},
-      {"a&ampb", "a&ampb"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(DecodeReferencesAndTrim(G(c.text)), G(c.want)) << c.text;
-}
-
-TEST(DecodeReferencesAndTrim, ACellOfAmpersandsIsReadInOnePass) {
-  // Looking for each '&''s ';' to the end of the cell made this cell take hours.
-  const std::string ampersands(1'000'000, '&');
-  EXPECT_EQ(DecodeReferencesAndTrim(Text::FromBytes(ampersands + "&amp;")).size(), 1'000'001u);
-  EXPECT_EQ(DecodeReferencesAndTrim(Text::FromBytes(ampersands + ";")).size(), 1'000'001u);
-}
-
 TEST(ReadDefinitionPage, RowsByNamedGroupsAndMissingGroupsEmpty) {
   Text page = G(R"(<li><a href="magnet:?xt=1"> 第一 &amp; 二 </a><i>1 GB</i></li>
 <li><a href="magnet:?xt=2">second</a></li>)");
@@ -140,6 +121,11 @@ TEST(ReadDefinitionPage, PageCountsEmptyResultsAndTheAlarm) {
       {"no results", "", "", "没有找到", "<p>没有找到</p>", 1, true},
       // With a no-results pattern, a page count alone proves nothing.
       {"count without rows", "pages:", "", "没有找到", "<p>pages:3,</p>", 3, false},
+      // A rule that finds no count on a page with entries: one page, not none.
+      {"pattern misses a page of entries", "", "共(?<pages>\\d+)页", "",
+       "<li><a href=\"magnet:?xt=1\">one</a></li>", 1, true},
+      {"marker misses a page of entries", "pages:", "", "",
+       "<li><a href=\"magnet:?xt=1\">one</a></li>", 1, true},
   };
   for (const auto& c : cases) {
     SiteDefinition site = Site();
@@ -151,6 +137,40 @@ TEST(ReadDefinitionPage, PageCountsEmptyResultsAndTheAlarm) {
     EXPECT_EQ(read.reading.totalPages, c.totalPages) << c.name;
     EXPECT_EQ(read.reading.understood, c.understood) << c.name;
   }
+}
+
+// Cells as a person reads them; the file count as the site wrote it, "个文件" only after a
+// bare number, nothing without a files group; two shapes of a row under the same names.
+TEST(ReadDefinitionPage, CellsFilesAndTwoShapesOfARow) {
+  SiteDefinition site = Site();
+  site.entryPattern =
+      R"re(<li><a href="(?<magnet>[^"]*)">(?<name>.*?)</a><i>(?<size>[^<]*)</i><b>(?<files>[^<]*)</b></li>)re"
+      R"re(|<tr><td>(?<name>[^<]*)</td><td>(?<magnet>[^<]*)</td></tr>)re";
+  const Text page =
+      G("<li><a href=\"magnet:?xt=1&amp;dn=a\"><b>Big</b>&nbsp;Buck&hellip;</a><i>1.2&nbsp;GiB</i>"
+        "<b>12</b></li>\n"
+        "<li><a href=\"magnet:?xt=2\">〜❀</a><i>3 MB</i><b>12 files</b></li>\n"
+        "<tr><td>table row</td><td>magnet:?xt=3</td></tr>");
+  PatternMatcher matcher;
+  DefinitionReading read = ReadDefinitionPage(site, page, matcher, true);
+  ASSERT_TRUE(read.refusal.empty()) << read.refusal;
+  ASSERT_EQ(read.reading.rowCount, 3);
+  const ResultRow first = DefinitionRowAt(matcher, 1);
+  EXPECT_EQ(first.Name, G("Big Buck…"));
+  EXPECT_EQ(first.MagnetLink, G("magnet:?xt=1&dn=a"));
+  EXPECT_EQ(first.Size, G("1.2 GiB"));
+  EXPECT_EQ(ResultCellText(first, kFileCountColumn, {}), G("12个文件"));
+  const ResultRow second = DefinitionRowAt(matcher, 2);
+  EXPECT_EQ(second.Name, G("〜❀"));
+  EXPECT_EQ(ResultCellText(second, kFileCountColumn, {}), G("12 files"));
+  const ResultRow third = DefinitionRowAt(matcher, 3);
+  EXPECT_EQ(third.Name, G("table row"));
+  EXPECT_EQ(third.MagnetLink, G("magnet:?xt=3"));
+  EXPECT_EQ(ResultCellText(third, kFileCountColumn, {}), Text{});
+  // The built-in site's rows keep "个文件" after whatever the page wrote.
+  ResultRow builtin;
+  builtin.FileCount = G("x");
+  EXPECT_EQ(ResultCellText(builtin, kFileCountColumn, {}), G("x个文件"));
 }
 
 TEST(ReadDefinitionPage, ARefusedPatternIsNamed) {

@@ -82,8 +82,9 @@ bool CheckSite(const SiteDefinition& site, const SearchSettings& settings, HttpT
   char time[32];
   std::snprintf(time, sizeof time, "%.2f s", seconds);
   const PageReading& reading = searched.outcome.reading;
+  const int pages = reading.totalPages.value_or(0);
   out << VisibleUtf8(site.id) << "  " << std::to_string(reading.rowCount) << " entries  "
-      << std::to_string(reading.totalPages.value_or(0)) << " pages  " << time << "  "
+      << std::to_string(pages) << (pages == 1 ? " page  " : " pages  ") << time << "  "
       << (verdict.empty() ? std::string("ok") : "FAIL: " + VisibleUtf8(verdict, 300)) << '\n';
   return verdict.empty();
 }

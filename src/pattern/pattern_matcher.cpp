@@ -125,6 +125,10 @@ Text PatternMatcher::GroupText(int matchIndex, int groupIndex, int* position) co
   return result;
 }
 
+std::vector<int> PatternMatcher::GroupNumbers(std::string_view name) const {
+  return engine_ ? engine_->GroupNumbers(Utf8ToUtf16(name)) : std::vector<int>{};
+}
+
 int PatternMatcher::GroupNumber(std::string_view name) const {
   return engine_ ? engine_->GroupNumber(Utf8ToUtf16(name)) : -1;
 }

@@ -79,6 +79,8 @@ class PatternMatcher {
   int GroupNumber(std::string_view name) const;
   // The name of group `number` (UTF-8), empty when it has none.
   std::string GroupName(int number) const;
+  // Every group named `name`, in order (a name may be given twice); none without a pattern.
+  std::vector<int> GroupNumbers(std::string_view name) const;
 
  private:
   const MatchList* ValidMatches() const;

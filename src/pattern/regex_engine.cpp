@@ -48,7 +48,8 @@ RegexEngine::~RegexEngine() = default;
 std::unique_ptr<RegexEngine> RegexEngine::Compile(std::u16string_view enginePattern,
                                                   Settings settings, std::u16string* problem) {
   // Code units, not UTF: subjects may hold unpaired surrogates and offsets count units.
-  uint32_t options = PCRE2_ALT_BSUX | PCRE2_MATCH_UNSET_BACKREF;
+  // A name may name two groups: two shapes of a row in one pattern.
+  uint32_t options = PCRE2_ALT_BSUX | PCRE2_MATCH_UNSET_BACKREF | PCRE2_DUPNAMES;
   if (settings.ignoreCase) options |= PCRE2_CASELESS;  // ASCII letters only, without UCP
   if (!settings.multiline) options |= PCRE2_DOLLAR_ENDONLY;
 
@@ -106,6 +107,14 @@ std::u16string RegexEngine::GroupName(int number) const {
     }
   }
   return {};
+}
+
+std::vector<int> RegexEngine::GroupNumbers(std::u16string_view name) const {
+  std::vector<int> numbers;
+  for (int number = 1; number <= handles_->groups; ++number) {
+    if (GroupName(number) == name) numbers.push_back(number);
+  }
+  return numbers;
 }
 
 int RegexEngine::GroupNumber(std::u16string_view name) const {

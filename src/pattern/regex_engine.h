@@ -85,6 +85,8 @@ class RegexEngine {
   int GroupCount() const;
   // The number of the group named `name`, or -1 when there is none.
   int GroupNumber(std::u16string_view name) const;
+  // The numbers of every group named `name` (a name may be given twice), in order.
+  std::vector<int> GroupNumbers(std::u16string_view name) const;
   // The name of group `number`, empty when it has none.
   std::u16string GroupName(int number) const;
 

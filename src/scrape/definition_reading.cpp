@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "scrape/builtin_site.h"
+#include "scrape/cell_text.h"
 #include "text/ascii.h"
 #include "text/code_page.h"
 #include "text/text_numbers.h"
@@ -31,60 +32,20 @@ PatternOptions OptionsOf(const SiteDefinition& site) {
   return {.caseSensitive = site.caseSensitive, .multiline = site.multiline, .namedGroups = true};
 }
 
-// How far after '&' a reference's ';' may be: a name of up to nine units ("#x10FFFF" and
-// the named ones fit) and the ';'.
-constexpr std::size_t kLongestReference = 10;
-
-// The code point a reference names ("amp", "#26085", "#x65E5"), or 0.
-char32_t ReferencedCharacter(std::u16string_view name) {
-  static constexpr std::pair<std::u16string_view, char32_t> kNamed[] = {
-      {u"amp", U'&'},   {u"lt", U'<'},   {u"gt", U'>'},   {u"quot", U'"'},
-      {u"apos", U'\''}, {u"nbsp", 0xA0}, {u"copy", 0xA9}, {u"middot", 0xB7},
-  };
-  if (name.size() > 1 && name[0] == u'#') {
-    const bool hex = name[1] == u'x' || name[1] == u'X';
-    std::u16string_view digits = name.substr(hex ? 2 : 1);
-    if (digits.empty() || digits.size() > 7) return 0;
-    char32_t value = 0;
-    for (char16_t c : digits) {
-      int digit = IsAsciiDigit(c)                 ? c - u'0'
-                  : hex && c >= u'a' && c <= u'f' ? c - u'a' + 10
-                  : hex && c >= u'A' && c <= u'F' ? c - u'A' + 10
-                                                  : -1;
-      if (digit < 0) return 0;
-      value = value * (hex ? 16 : 10) + static_cast<char32_t>(digit);
-    }
-    return value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF) ? value : 0;
-  }
-  for (const auto& [known, character] : kNamed) {
-    if (name == known) return character;
-  }
-  return 0;
-}
-
-void AppendCodePoint(std::u16string& out, char32_t c) {
-  if (c < 0x10000) {
-    out += static_cast<char16_t>(c);
-  } else {
-    c -= 0x10000;
-    out += static_cast<char16_t>(0xD800 + (c >> 10));
-    out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-  }
-}
-
 bool IsGbk(std::string_view charset) {
   const std::string lower = AsciiLower(charset);
   return lower == "gbk" || lower == "gb2312";
 }
 
-bool IsBlank(char16_t c) {
-  return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\u00A0' || c == u'\u3000';
-}
-
-// The group's text, or empty when the pattern has no such group.
-Text Group(const PatternMatcher& matcher, int index, const char* name) {
-  int group = matcher.GroupNumber(name);
-  return group < 1 ? Text{} : DecodeReferencesAndTrim(matcher.SubmatchText(index, group));
+// The text of the group `name` in match `index`: of the groups of that name (a pattern may
+// give two shapes of a row the same names), the one that took part. Empty when there is
+// none.
+Text GroupText(const PatternMatcher& matcher, int index, const char* name) {
+  for (int group : matcher.GroupNumbers(name)) {
+    Text text = matcher.SubmatchText(index, group);
+    if (!text.empty()) return text;
+  }
+  return {};
 }
 
 }  // namespace
@@ -110,32 +71,6 @@ Text KeywordProblem(const SiteDefinition& site, const Text& keyword) {
   if (EncodeCharset(keyword, site.encoding, &unheld) || unheld.empty()) return {};
   return Concat(TextFromUtf8("关键词中的“"), FromUtf16(unheld),
                 TextFromUtf8("”无法用站点的字符集 " + site.encoding + " 写出"));
-}
-
-Text DecodeReferencesAndTrim(const Text& text) {
-  const std::u16string units = ToUtf16(text.view());
-  std::u16string out;
-  out.reserve(units.size());
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    if (units[i] == u'&') {
-      // A reference is short: only the next few units are looked at, so a cell of a
-      // million '&' costs a million short looks, not a million searches to its end.
-      const std::u16string_view near = std::u16string_view(units).substr(i + 1, kLongestReference);
-      const std::size_t length = near.find(u';');
-      if (length != std::u16string_view::npos) {
-        if (char32_t c = ReferencedCharacter(near.substr(0, length))) {
-          AppendCodePoint(out, c);
-          i += length + 1;
-          continue;
-        }
-      }
-    }
-    out += units[i];
-  }
-  std::size_t begin = 0, end = out.size();
-  while (begin < end && IsBlank(out[begin])) ++begin;
-  while (end > begin && IsBlank(out[end - 1])) --end;
-  return FromUtf16(std::u16string_view(out).substr(begin, end - begin));
 }
 
 DefinitionReading ReadDefinitionPage(const SiteDefinition& site, const Text& pageText,
@@ -171,12 +106,7 @@ DefinitionReading ReadDefinitionPage(const SiteDefinition& site, const Text& pag
     }
     if (reading.stop != RunStop::kNone) return result;
     count_found = pages.MatchCount() > 0;
-    claim = count_found ? ToNumber(pages.SubmatchText(1, pages.GroupNumber("pages"))) : 0;
-  }
-  if (withPageCount) {
-    reading.claimedPages = claim;
-    reading.totalPages = ToInteger(claim);
-    reading.pageListLength = PageListLength(claim);
+    claim = count_found ? ToNumber(GroupText(pages, 1, "pages")) : 0;
   }
   const MatchBudget whole = matcher.Budget();
   matcher.SetBudget(budget_left());
@@ -187,6 +117,13 @@ DefinitionReading ReadDefinitionPage(const SiteDefinition& site, const Text& pag
   }
   if (reading.stop != RunStop::kNone) return result;
   reading.rowCount = matcher.MatchCount();
+  if (withPageCount) {
+    // A page that holds entries is a page, whatever its page-count rule found.
+    if (!count_found && reading.rowCount > 0) claim = std::max(claim, 1.0);
+    reading.claimedPages = claim;
+    reading.totalPages = ToInteger(claim);
+    reading.pageListLength = PageListLength(claim);
+  }
   bool empty_result = false;
   if (!site.noResultsPattern.empty() && reading.rowCount == 0) {
     PatternMatcher none;
@@ -236,11 +173,12 @@ DefinitionSearchOutcome RunDefinitionSearch(const SiteDefinition& site,
 }
 
 ResultRow DefinitionRowAt(const PatternMatcher& matcher, int index) {
-  return {.Name = Group(matcher, index, "name"),
-          .MagnetLink = Group(matcher, index, "magnet"),
-          .FileCount = Group(matcher, index, "files"),
-          .Size = Group(matcher, index, "size"),
-          .Date = Group(matcher, index, "date")};
+  return {.Name = ReadableCellText(GroupText(matcher, index, "name")),
+          .MagnetLink = DecodeCharacterReferences(GroupText(matcher, index, "magnet")),
+          .FileCount = ReadableCellText(GroupText(matcher, index, "files")),
+          .Size = ReadableCellText(GroupText(matcher, index, "size")),
+          .Date = ReadableCellText(GroupText(matcher, index, "date")),
+          .filesAsWritten = true};
 }
 
 }  // namespace mlf

@@ -21,10 +21,6 @@ Text DefinitionQueryAddress(const SiteDefinition& site, const Text& keyword, int
 // when it can.
 Text KeywordProblem(const SiteDefinition& site, const Text& keyword);
 
-// `text` (GBK) with HTML character references decoded ("&amp;", "&#26085;", "&#x65E5;")
-// and blanks trimmed at both ends, full-width and no-break blanks too.
-Text DecodeReferencesAndTrim(const Text& text);
-
 // Reads a page through `site`: the entries into `matcher` (its entry pattern, named
 // groups), the page count when asked (its marker or pattern; without either, one page),
 // and whether the page is understood (entries, or a match of its no-results pattern).

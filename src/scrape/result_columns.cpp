@@ -1,5 +1,7 @@
 #include "scrape/result_columns.h"
 
+#include <algorithm>
+
 #include "text/code_page.h"
 #include "text/text_ops.h"
 
@@ -26,8 +28,13 @@ Text ResultCellText(const ResultRow& row, ResultColumn column, const Text& rowNu
       return row.Name;
     case kMagnetLinkColumn:
       return row.MagnetLink;
-    case kFileCountColumn:
-      return Concat(row.FileCount, files);
+    case kFileCountColumn: {
+      const std::string_view count = row.FileCount.view();
+      const bool bare_number =
+          !count.empty() &&
+          std::all_of(count.begin(), count.end(), [](char c) { return c >= '0' && c <= '9'; });
+      return row.filesAsWritten && !bare_number ? row.FileCount : Concat(row.FileCount, files);
+    }
     case kSizeColumn:
       return row.Size;
     case kDateColumn:

@@ -28,7 +28,8 @@ struct ResultColumnSpec {
 const std::array<ResultColumnSpec, 6>& ResultColumns();
 
 // What `column` shows of an entry: the field as the page wrote it, the file count with
-// "个文件" after it; the row number is the list's own, given.
+// "个文件" after it (a defined site's only after a bare number); the row number is the
+// list's own, given.
 Text ResultCellText(const ResultRow& row, ResultColumn column, const Text& rowNumber);
 
 }  // namespace mlf

@@ -13,6 +13,9 @@ struct ResultRow {
   Text FileCount;
   Text Size;
   Text Date;
+  // A defined site's row: the file-count column shows what the site wrote, "个文件" only
+  // after a bare number, and nothing when the site wrote nothing.
+  bool filesAsWritten = false;
 };
 
 // The entry pattern's groups, in the order the page writes them.

@@ -113,9 +113,17 @@ TEST_F(Cli, MatchListsMatchesGroupsAndPositions) {
   EXPECT_EQ(json["matches"][0]["groups"][1]["text"], "01");
   EXPECT_TRUE(json["matches"][0].contains("position"));
 
+  // A refused pattern fails, naming where in the pattern as written and why.
   CliRun refused = RunCli("match --json '(?<=a)b' " + page_path_.string());
-  ASSERT_EQ(refused.exitCode, 0);
+  ASSERT_EQ(refused.exitCode, 1);
   EXPECT_EQ(nlohmann::json::parse(refused.out)["created"], false);
+  // '.' is five units for the engine: the offset is mapped back to the pattern as written.
+  CliRun unmatched = RunCli("match 'a.b)cd' " + page_path_.string(), true);
+  EXPECT_EQ(unmatched.exitCode, 1);
+  EXPECT_NE(
+      unmatched.out.find("refused at character 4 (after \"a.b\"): unmatched closing parenthesis"),
+      std::string::npos)
+      << unmatched.out;
 
   // Named groups, as site definitions write them, with their names.
   CliRun named = RunCli("match --json --no-global '(?<year>\\d+)-(\\d+)' " + page_path_.string());
@@ -130,6 +138,29 @@ TEST_F(Cli, MatchListsMatchesGroupsAndPositions) {
   CliRun quoted =
       RunCli("match --json --quote-placeholders 'class=#引号prop_val#引号' " + page_path_.string());
   EXPECT_EQ(nlohmann::json::parse(quoted.out)["count"], 12);
+}
+
+// match reads a page in the charset it declares, or --encoding, or a site's; with --site
+// and no pattern it runs the site's entry pattern with the site's flags.
+TEST(CliMatch, ReadsThePageAsItsSiteWroteIt) {
+  SiteConfig config("mlf-cli-match");
+  config.Definition("u") << "name = \"u\"\nsearch_url = \"http://127.0.0.1:1/?q={keyword}\"\n"
+                         << "encoding = \"UTF-8\"\ncase_sensitive = true\n"
+                         << "entry_pattern = '<li><a href=\"(?<magnet>[^\"]*)\">(?<name>[^<]*)'\n";
+  const std::filesystem::path page = config.root / "page.html";
+  std::ofstream(page)
+      << "<li><a href=\"magnet:?xt=1\">기생충 〜</a></li><LI><A HREF=\"magnet:?xt=2\">x</A>";
+  const std::string environment = config.Environment();
+  CliRun site = RunCli("match --json --site u " + page.string(), true, environment);
+  ASSERT_EQ(site.exitCode, 0) << site.out;
+  auto json = nlohmann::json::parse(site.out);
+  EXPECT_EQ(json["count"], 1);  // the site's pattern, case-sensitive as the site says
+  EXPECT_EQ(json["matches"][0]["groups"][1]["text"], "기생충 〜");
+  CliRun encoding =
+      RunCli("match --json --encoding utf-8 '(?<name>기생충)' " + page.string(), true, environment);
+  EXPECT_EQ(nlohmann::json::parse(encoding.out)["matches"][0]["text"], "기생충");
+  EXPECT_EQ(RunCli("match --encoding klingon x " + page.string(), true, environment).exitCode, 2);
+  EXPECT_EQ(RunCli("match " + page.string(), true, environment).exitCode, 2);
 }
 
 TEST(CliFetch, OneRequestWithItsOutputs) {

@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
       std::getenv("MILIANFANG_SITE"), site_folders};
   mlf::AddExtractCommand(app, exit_code, site_folders);
   mlf::AddSitesCommand(app, exit_code, settings_source);
-  mlf::AddMatchCommand(app, exit_code);
+  mlf::AddMatchCommand(app, exit_code, site_folders);
   mlf::AddFetchCommand(app, exit_code);
   mlf::AddSearchCommand(app, exit_code, settings_source);
   try {

@@ -1,6 +1,8 @@
-// milianfang-cli match [options] PATTERN FILE: one pattern run over a file, every match
-// with its groups (and their names, "(?<name>…)", as site definitions write them). For
-// finding the new entry pattern when the site changes its layout.
+// milianfang-cli match [options] [--site ID] PATTERN FILE: one pattern run over a file,
+// every match with its groups (and their names, "(?<name>…)", as site definitions write
+// them). For finding the new entry pattern when the site changes its layout. The file is
+// read in the charset it declares, or --encoding, or the site's; with --site and no
+// PATTERN, the site's entry pattern runs with its flags.
 #include <algorithm>
 #include <iostream>
 #include <optional>
@@ -11,6 +13,8 @@
 #include "pattern/pattern_matcher.h"
 #include "text/code_page.h"
 #include "text/visible_text.h"
+#include "web/charset_decoder.h"
+#include "web/page_decoding.h"
 
 namespace mlf {
 
@@ -19,7 +23,8 @@ namespace {
 struct MatchArgs {
   bool caseSensitive = false, noMultiline = false, noGlobal = false, quotePlaceholders = false;
   bool positions = false, json = false;
-  std::string pattern, file;
+  std::optional<std::string> encoding, site;
+  std::vector<std::string> operands;  // [PATTERN] FILE
 };
 
 // A flag the user left out stays omitted, so that the matcher's own defaults apply.
@@ -33,16 +38,63 @@ nlohmann::ordered_json PartJson(const Text& text, std::optional<int> position) {
   return part;
 }
 
-int RunMatch(const MatchArgs& args) {
+// The file as page text: in `encoding` when given, else in the charset it declares (in
+// its first bytes), else in `fallback` (a site's charset), else GBK.
+std::optional<Text> ReadPage(const std::string& file, const std::optional<std::string>& encoding,
+                             const std::string& fallback) {
   std::string bytes;
-  if (!ReadInputFile(args.file, bytes)) return kExitUsage;
+  if (!ReadInputFile(file, bytes)) return std::nullopt;
+  if (encoding) {
+    std::optional<Text> decoded =
+        DecodeCharset({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()},
+                      TextFromUtf8(*encoding));
+    if (!decoded) PrintError("--encoding: no charset named " + VisibleUtf8(*encoding));
+    return decoded;
+  }
+  PatternMatcher declaration;
+  return DecodePageText(std::move(bytes), declaration, TextFromUtf8(fallback));
+}
+
+int RunMatch(const MatchArgs& args, const SiteFolders& siteFolders) {
+  std::optional<SiteDefinition> site;
+  if (args.site && !(site = FindSiteDefinition(siteFolders, *args.site))) return kExitUsage;
+  if (args.operands.empty() || args.operands.size() > 2 || (args.operands.size() == 1 && !site)) {
+    PrintError("match: give PATTERN FILE, or --site ID [PATTERN] FILE");
+    return kExitUsage;
+  }
+  const std::string pattern = args.operands.size() == 2 ? args.operands[0] : site->entryPattern;
+  std::optional<Text> page =
+      ReadPage(args.operands.back(), args.encoding, site ? site->encoding : std::string{});
+  if (!page) return kExitUsage;
+  // A site's flags, unless the options say otherwise.
+  const PatternOptions options = {.caseSensitive = args.caseSensitive ? std::optional(true)
+                                                   : site ? std::optional(site->caseSensitive)
+                                                          : std::nullopt,
+                                  .multiline = args.noMultiline ? std::optional(false)
+                                               : site           ? std::optional(site->multiline)
+                                                                : std::nullopt,
+                                  .global = GivenAs(args.noGlobal, false),
+                                  .quotePlaceholders = GivenAs(args.quotePlaceholders, true),
+                                  .namedGroups = true};
+  int offset = -1;
+  const std::string refused =
+      PatternMatcher::Check(TextFromUtf8(pattern), options, nullptr, &offset);
+  if (!refused.empty()) {
+    // Where, in the pattern as written: the pattern up to there, and the engine's reason.
+    const std::u16string written = Utf8ToUtf16(pattern);
+    const std::size_t at =
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(offset, 0)), written.size());
+    PrintError("the pattern is refused at character " + std::to_string(at + 1) + " (after \"" +
+               VisibleUtf8(Utf16ToUtf8(
+                   written.substr(at > 40 ? at - 40 : 0, std::min<std::size_t>(at, 40)))) +
+               "\"): " + refused);
+    if (args.json) {
+      PrintJson(std::cout, {{"created", false}, {"problem", refused}, {"offset", at}});
+    }
+    return kExitFailed;
+  }
   PatternMatcher matcher;
-  bool created = matcher.Create(TextFromUtf8(args.pattern), Text::TakeBytes(std::move(bytes)),
-                                {.caseSensitive = GivenAs(args.caseSensitive, true),
-                                 .multiline = GivenAs(args.noMultiline, false),
-                                 .global = GivenAs(args.noGlobal, false),
-                                 .quotePlaceholders = GivenAs(args.quotePlaceholders, true),
-                                 .namedGroups = true});
+  bool created = matcher.Create(TextFromUtf8(pattern), std::move(*page), options);
   const int count = matcher.MatchCount();
   const int groups = matcher.SubmatchCount();
   // Only the kept matches have texts; the rest are counted.
@@ -97,7 +149,7 @@ int RunMatch(const MatchArgs& args) {
 
 }  // namespace
 
-void AddMatchCommand(CLI::App& app, int& exitCode) {
+void AddMatchCommand(CLI::App& app, int& exitCode, const SiteFolders& siteFolders) {
   auto args = std::make_shared<MatchArgs>();
   CLI::App* cmd = app.add_subcommand("match", "Run one pattern over a file and list the matches");
   cmd->add_flag("--case-sensitive", args->caseSensitive, "Letter case counts");
@@ -106,9 +158,14 @@ void AddMatchCommand(CLI::App& app, int& exitCode) {
   cmd->add_flag("--quote-placeholders", args->quotePlaceholders, "#引号 stands for a double quote");
   cmd->add_flag("--positions", args->positions, "Byte offsets of matches and groups");
   cmd->add_flag("--json", args->json, "Print JSON");
-  cmd->add_option("PATTERN", args->pattern, "The pattern")->required();
-  cmd->add_option("FILE", args->file, "The subject file (GBK)")->required();
-  cmd->callback([args, &exitCode] { exitCode = RunMatch(*args); });
+  cmd->add_option("--encoding", args->encoding,
+                  "Read the file in this charset (default: the one it declares, else GBK)");
+  cmd->add_option("--site", args->site,
+                  "Use the definition of site ID: its charset, its flags, and its entry pattern "
+                  "when no PATTERN is given");
+  cmd->add_option("OPERANDS", args->operands, "[PATTERN] FILE: the pattern and the subject file")
+      ->required();
+  cmd->callback([args, &exitCode, siteFolders] { exitCode = RunMatch(*args, siteFolders); });
 }
 
 }  // namespace mlf

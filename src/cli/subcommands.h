@@ -27,7 +27,7 @@ void AddExtractCommand(CLI::App& app, int& exitCode, const SiteFolders& siteFold
 // such site, or its file cannot be used).
 std::optional<SiteDefinition> FindSiteDefinition(const SiteFolders& siteFolders,
                                                  const std::string& id);
-void AddMatchCommand(CLI::App& app, int& exitCode);
+void AddMatchCommand(CLI::App& app, int& exitCode, const SiteFolders& siteFolders);
 void AddFetchCommand(CLI::App& app, int& exitCode);
 // Where the settings come from, as the entry point read them from the environment.
 struct SettingsSource {

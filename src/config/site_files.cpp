@@ -172,8 +172,14 @@ class DefinitionReader {
     for (const Checked& c : checked) {
       if (c.pattern.empty()) continue;
       std::vector<std::string> groups;
-      const std::string refused = PatternMatcher::Check(TextFromUtf8(c.pattern), options, &groups);
-      if (!refused.empty()) return Problem(c.key, "refused by the pattern engine: " + refused);
+      int offset = -1;
+      const std::string refused =
+          PatternMatcher::Check(TextFromUtf8(c.pattern), options, &groups, &offset);
+      if (!refused.empty()) {
+        return Problem(c.key, "refused by the pattern engine: " + refused +
+                                  (offset >= 0 ? " (at character " + std::to_string(offset + 1) + ")"
+                                               : ""));
+      }
       auto has = [&groups](const char* name) {
         return std::find(groups.begin(), groups.end(), name) != groups.end();
       };

@@ -61,15 +61,26 @@ std::size_t GroupNameLength(std::u16string_view rest) {
 }  // namespace
 
 std::optional<std::u16string> TranslatePattern(std::u16string_view pattern, bool multiline,
-                                               bool namedGroups) {
+                                               bool namedGroups, std::vector<std::size_t>* origins,
+                                               std::size_t* refusedAt) {
   std::u16string out;
   out.reserve(pattern.size() + 16);
   bool in_class = false;
-  std::size_t i = 0, n = pattern.size();
+  std::size_t i = 0, n = pattern.size(), start = 0;
+  // What the last construct wrote came from where it started.
+  auto mark = [&] {
+    if (origins != nullptr) origins->resize(out.size(), start);
+  };
+  auto refuse = [&]() -> std::optional<std::u16string> {
+    if (refusedAt != nullptr) *refusedAt = start;
+    return std::nullopt;
+  };
   while (i < n) {
+    mark();
+    start = i;
     char16_t c = pattern[i];
     if (c == u'\\') {
-      if (i + 1 == n) return std::nullopt;  // a trailing backslash
+      if (i + 1 == n) return refuse();  // a trailing backslash
       i = TranslateEscape(pattern, i + 1, in_class, out);
       continue;
     }
@@ -106,7 +117,7 @@ std::optional<std::u16string> TranslatePattern(std::u16string_view pattern, bool
           }
           if (i + 2 >= n ||
               std::u16string_view(u":=!").find(pattern[i + 2]) == std::u16string_view::npos) {
-            return std::nullopt;
+            return refuse();
           }
         }
         out += c;
@@ -116,6 +127,7 @@ std::optional<std::u16string> TranslatePattern(std::u16string_view pattern, bool
     }
     ++i;
   }
+  mark();
   return out;
 }
 

@@ -13,10 +13,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace mlf {
 
+// `origins`, when given, receives for each unit of the result the offset in `pattern` of
+// the construct it came from; `refusedAt`, when given, the offset of a refused construct.
 std::optional<std::u16string> TranslatePattern(std::u16string_view pattern, bool multiline,
-                                               bool namedGroups = false);
+                                               bool namedGroups = false,
+                                               std::vector<std::size_t>* origins = nullptr,
+                                               std::size_t* refusedAt = nullptr);
 
 }  // namespace mlf

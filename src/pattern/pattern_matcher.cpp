@@ -43,21 +43,36 @@ bool PatternMatcher::Create(const Text& pattern, const Text& subject,
 }
 
 std::string PatternMatcher::Check(const Text& pattern, const PatternOptions& options,
-                                  std::vector<std::string>* groupNames) {
+                                  std::vector<std::string>* groupNames, int* offset) {
   const Text placed =
       options.quotePlaceholders.value_or(false)
           ? ReplaceText(pattern, QuotePlaceholder(), "\""_t, CaseSensitivity::kSensitive)
           : pattern;
   const bool multi_line = options.multiline.value_or(true);
+  const std::u16string written = ToUtf16(placed.view());
+  std::vector<std::size_t> origins;
+  std::size_t refused_at = 0;
   std::optional<std::u16string> translated =
-      TranslatePattern(ToUtf16(placed.view()), multi_line, options.namedGroups);
-  if (!translated) return "a construct the program's patterns do not have";
+      TranslatePattern(written, multi_line, options.namedGroups, &origins, &refused_at);
+  if (offset != nullptr) *offset = -1;
+  if (!translated) {
+    if (offset != nullptr) *offset = static_cast<int>(refused_at);
+    return "a construct the program's patterns do not have";
+  }
   std::u16string problem;
+  std::size_t engine_offset = 0;
   std::unique_ptr<RegexEngine> engine = RegexEngine::Compile(
       *translated,
       {.ignoreCase = !options.caseSensitive.value_or(false), .multiline = multi_line, .jit = false},
-      &problem);
-  if (!engine) return problem.empty() ? "refused by the pattern engine" : Utf16ToUtf8(problem);
+      &problem, &engine_offset);
+  if (!engine) {
+    // Where the engine stopped, in the pattern as written.
+    if (offset != nullptr) {
+      *offset = static_cast<int>(engine_offset < origins.size() ? origins[engine_offset]
+                                                                : written.size());
+    }
+    return problem.empty() ? "refused by the pattern engine" : Utf16ToUtf8(problem);
+  }
   if (groupNames != nullptr) {
     groupNames->clear();
     for (int g = 1; g <= engine->GroupCount(); ++g) {

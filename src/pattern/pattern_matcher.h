@@ -49,9 +49,10 @@ class PatternMatcher {
 
   // Whether `pattern` would be taken by Create with `options`, without running it: empty
   // when it would, else why not (UTF-8, the engine's own words). `groupNames` receives
-  // the names of the groups the engine sees.
+  // the names of the groups the engine sees; `offset` where in the pattern as written
+  // (in characters, 0-based) it was refused, or -1.
   static std::string Check(const Text& pattern, const PatternOptions& options,
-                           std::vector<std::string>* groupNames = nullptr);
+                           std::vector<std::string>* groupNames = nullptr, int* offset = nullptr);
 
   // Holds for every later Create; a matcher starts with the default budget.
   void SetBudget(MatchBudget budget) { budget_ = std::move(budget); }

@@ -46,7 +46,8 @@ RegexEngine::RegexEngine(std::unique_ptr<Handles> handles) : handles_(std::move(
 RegexEngine::~RegexEngine() = default;
 
 std::unique_ptr<RegexEngine> RegexEngine::Compile(std::u16string_view enginePattern,
-                                                  Settings settings, std::u16string* problem) {
+                                                  Settings settings, std::u16string* problem,
+                                                  std::size_t* problemOffset) {
   // Code units, not UTF: subjects may hold unpaired surrogates and offsets count units.
   // A name may name two groups: two shapes of a row in one pattern.
   uint32_t options = PCRE2_ALT_BSUX | PCRE2_MATCH_UNSET_BACKREF | PCRE2_DUPNAMES;
@@ -63,6 +64,7 @@ std::unique_ptr<RegexEngine> RegexEngine::Compile(std::u16string_view enginePatt
                                 &error_offset, compile_context);
   pcre2_compile_context_free(compile_context);
   if (handles->code == nullptr) {
+    if (problemOffset != nullptr) *problemOffset = error_offset;
     if (problem != nullptr) {
       PCRE2_UCHAR16 message[256];
       const int length = pcre2_get_error_message(error_code, message, 256);

@@ -75,9 +75,10 @@ class RegexEngine {
   };
 
   // Null when the engine refuses the pattern; `problem`, when given, then receives the
-  // engine's reason.
+  // engine's reason, and `problemOffset` where in `enginePattern` it stopped.
   static std::unique_ptr<RegexEngine> Compile(std::u16string_view enginePattern, Settings settings,
-                                              std::u16string* problem = nullptr);
+                                              std::u16string* problem = nullptr,
+                                              std::size_t* problemOffset = nullptr);
   ~RegexEngine();
   RegexEngine(const RegexEngine&) = delete;
   RegexEngine& operator=(const RegexEngine&) = delete;

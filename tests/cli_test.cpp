@@ -163,6 +163,31 @@ TEST(CliMatch, ReadsThePageAsItsSiteWroteIt) {
   EXPECT_EQ(RunCli("match " + page.string(), true, environment).exitCode, 2);
 }
 
+// extract says when the page holds links the rows miss, and when a cell still holds
+// markup: what a writer of a definition would otherwise need a script to see.
+TEST(CliSites, ExtractSaysWhatTheRowsMiss) {
+  SiteConfig config("mlf-cli-doubts");
+  config.Definition("d")
+      << "name = \"d\"\nsearch_url = \"http://127.0.0.1:1/?q={keyword}\"\n"
+      << "encoding = \"UTF-8\"\n"
+      << "entry_pattern = '<li><a href=\"(?<magnet>[^\"]*)\">(?<name>.*?)</a>'\n";
+  const std::filesystem::path page = config.root / "page.html";
+  const std::string hash(40, 'a');
+  std::ofstream(page) << "<li><a href=\"magnet:?xt=urn:btih:" << hash
+                      << "&amp;dn=x\">one</a><a href=\"magnet:?xt=urn:btih:" << hash
+                      << "\">again</a></li>\n<li><a href=\"magnet:?xt=2\">two &amp;nbsp;</a></li>\n"
+                      << "<div data-magnet=\"magnet:?xt=urn:btih:" << std::string(40, 'b')
+                      << "\">three</div>";
+  CliRun run = RunShell("env " + config.Environment() + " " + MLF_CLI_PATH + " extract --site d " +
+                        page.string() + " 2>&1 >/dev/null");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_NE(run.out.find("the page holds 3 distinct magnet links; the rows hold 2"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("row 2: the name cell still holds &nbsp;: two &nbsp;"), std::string::npos)
+      << run.out;
+}
+
 TEST(CliFetch, OneRequestWithItsOutputs) {
   testing_support::LoopbackServer server(
       [](const testing_support::Connection& c, const std::string&) {

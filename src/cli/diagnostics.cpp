@@ -3,9 +3,12 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <set>
 
 #include "cli/output_buffer.h"
 #include "cli/subcommands.h"
+#include "scrape/cell_text.h"
+#include "scrape/magnet_link.h"
 #include "text/code_page.h"
 #include "text/visible_text.h"
 
@@ -62,6 +65,38 @@ bool ReportSiteEnding(const SiteAnswer& answer, const std::string& prefix,
       return false;
   }
   return false;
+}
+
+void ReportReadingDoubts(const SiteAnswer& answer, const SiteDefinition* site,
+                         const std::string& prefix) {
+  if (site == nullptr || !answer.Answered()) return;
+  std::set<std::string> links;
+  for (const ResultRow& row : answer.rows) {
+    std::optional<std::string> hash = InfoHashOf(row.MagnetLink);
+    links.insert(hash ? "h" + *hash : "t" + row.MagnetLink.bytes());
+  }
+  const std::size_t on_page = DistinctMagnetLinks(answer.outcome.pageText);
+  if (on_page > links.size()) {
+    PrintError(prefix + "the page holds " + std::to_string(on_page) +
+               " distinct magnet links; the rows hold " + std::to_string(links.size()));
+  }
+  const struct {
+    const char* column;
+    Text ResultRow::*cell;
+  } columns[] = {{"name", &ResultRow::Name},
+                 {"size", &ResultRow::Size},
+                 {"date", &ResultRow::Date},
+                 {"files", &ResultRow::FileCount}};
+  for (const auto& column : columns) {
+    for (std::size_t r = 0; r < answer.rows.size(); ++r) {
+      const std::string left = LeftoverMarkup(answer.rows[r].*column.cell);
+      if (left.empty()) continue;
+      PrintError(prefix + "row " + std::to_string(r + 1) + ": the " + column.column +
+                 " cell still holds " + VisibleUtf8(left, 40) + ": " +
+                 TextToUtf8(VisibleText(answer.rows[r].*column.cell, 80)));
+      break;  // the first row shows it; the rest are likely alike
+    }
+  }
 }
 
 int ListedRows(const PageReading& reading) {

@@ -35,6 +35,7 @@ int RunExtract(const ExtractArgs& args, const SiteFolders& siteFolders) {
   const SiteAnswer answer = ReadSitePage(to_read, std::move(page), matcher);
   // A saved page stands for a page the site sent: it ends as a search of the site would.
   if (!ReportSiteEnding(answer, {}, site ? &*site : nullptr)) return kExitFailed;
+  ReportReadingDoubts(answer, site ? &*site : nullptr, {});
   const PageReading& reading = answer.outcome.reading;
   const RowSource rows = RowsOf(answer);
   const int listed = ListedRows(reading);

@@ -76,6 +76,7 @@ bool CheckSite(const SiteDefinition& site, const SearchSettings& settings, HttpT
     searched = SearchSite({site.id, site.name, &site}, settings, TextFromUtf8(site.testKeyword), 1,
                           transport, matcher);
     verdict = Verdict(site, searched);
+    ReportReadingDoubts(searched, &site, site.id + ": ");
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

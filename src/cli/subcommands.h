@@ -54,6 +54,14 @@ bool StdoutWritten();
 bool ReportSiteEnding(const SiteAnswer& answer, const std::string& prefix,
                       const SiteDefinition* site);
 
+// What a writer of a definition should look at, on stderr, for the answer of `site` (a
+// definition; nothing for the built-in site):
+// a page that holds more distinct magnet links than the rows do (a missed row), and a
+// cell that still holds markup or an undecoded reference (a group too wide). `prefix`
+// goes before each line.
+void ReportReadingDoubts(const SiteAnswer& answer, const SiteDefinition* site,
+                         const std::string& prefix);
+
 // The rows a page's table or JSON lists: at most kMaxListedRows, as the window lists
 // them; says on stderr when the page held more.
 int ListedRows(const PageReading& reading);

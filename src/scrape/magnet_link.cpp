@@ -1,7 +1,9 @@
 #include "scrape/magnet_link.h"
 
 #include <algorithm>
+#include <set>
 
+#include "scrape/cell_text.h"
 #include "text/ascii.h"
 
 namespace mlf {
@@ -78,6 +80,24 @@ MagnetLinkFault CheckMagnetLink(const Text& link) {
     return static_cast<unsigned char>(c) >= 0x21 && static_cast<unsigned char>(c) <= 0x7E;
   });
   return printable ? MagnetLinkFault::kNone : MagnetLinkFault::kUnprintable;
+}
+
+std::size_t DistinctMagnetLinks(const Text& page) {
+  std::set<std::string> seen;
+  const std::string_view text = page.view();
+  const std::string lower = AsciiLower(text);
+  for (std::size_t at = lower.find("magnet:?"); at != std::string::npos;
+       at = lower.find("magnet:?", at + 8)) {
+    std::size_t end = at + 8;
+    while (end < text.size() && std::string_view("\"'<> \t\r\n\\").find(text[end]) ==
+                                    std::string_view::npos) {
+      ++end;
+    }
+    const Text link = DecodeCharacterReferences(Text::FromBytes(text.substr(at, end - at)));
+    std::optional<std::string> hash = InfoHashOf(link);
+    seen.insert(hash ? "h" + *hash : "t" + link.bytes());
+  }
+  return seen.size();
 }
 
 }  // namespace mlf

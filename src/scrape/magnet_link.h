@@ -28,4 +28,10 @@ MagnetLinkFault CheckMagnetLink(const Text& link);
 // (RFC 4648) converted; none when it has no such parameter.
 std::optional<std::string> InfoHashOf(const Text& magnetLink);
 
+// How many different magnet links `page` holds, wherever they stand (an href, a data-*
+// attribute, a value, text): each "magnet:?" up to a quote, a bracket or a blank, its
+// character references decoded, counted once by its infohash (or, without one, by its
+// text). What a writer of a definition compares the rows with.
+std::size_t DistinctMagnetLinks(const Text& page);
+
 }  // namespace mlf

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "demo_pages.h"
 #include "support/child_process.h"
@@ -559,6 +560,37 @@ TEST(CliSites, OneSiteAndSeveralSitesEndAlike) {
     EXPECT_NE(line.find(c.said), std::string::npos) << one.out;
     EXPECT_NE(several.out.find(line), std::string::npos) << several.out << "\nnot:\n" << line;
   }
+}
+
+// The same pages print the same output, whichever site answers first: sites by id, rows
+// merged in that order, a merged row's cells from the first site.
+TEST(CliSites, SeveralSitesPrintInTheOrderNamedNotTheOrderAnswered) {
+  using testing_support::Response;
+  const std::string hash(40, 'c');
+  auto page = [&hash](const char* name) {
+    return Response("200 OK", "Content-Type: text/html; charset=utf-8\r\n",
+                    "<li><a href=\"magnet:?xt=urn:btih:" + hash + "\">" + name + "</a></li>");
+  };
+  testing_support::LoopbackServer slow(
+      [&](const testing_support::Connection& c, const std::string&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        c.Send(page("from a"));
+      });
+  testing_support::LoopbackServer fast(testing_support::ReplyWith(page("from b")));
+  SiteConfig config("mlf-cli-order");
+  for (const auto& [id, server] : {std::pair{"a", &slow}, std::pair{"b", &fast}}) {
+    config.Definition(id) << "name = \"" << id << "\"\nsearch_url = \""
+                          << server->Address("/?q={keyword}") << "\"\n"
+                          << "entry_pattern = '<li><a href=\"(?<magnet>[^\"]*)\">(?<name>[^<]*)'\n";
+  }
+  CliRun run = RunCli("search --json --all-sites x", false, config.Environment());
+  ASSERT_EQ(run.exitCode, 0);
+  auto json = nlohmann::json::parse(run.out);
+  EXPECT_EQ(json["sites"][0]["id"], "a");
+  EXPECT_EQ(json["sites"][1]["id"], "b");
+  ASSERT_EQ(json["rows"].size(), 1u);
+  EXPECT_EQ(json["rows"][0]["name"], "from a");
+  EXPECT_EQ(json["rows"][0]["sites"], (nlohmann::json{"a", "b"}));
 }
 
 TEST(CliUsage, BadArgumentsAndUnreadableFilesExitWithTwo) {

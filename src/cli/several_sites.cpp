@@ -87,17 +87,26 @@ int SearchSeveralSitesCommand(const SeveralSitesSearchArgs& args, const ProgramS
   const SiteValue value = ResolveSiteValue(catalog, settings.site);
   if (value.kind == SiteValue::Kind::kHost) search.siteHost = value.host;
 
+  std::vector<SiteAnswer> answers =
+      SearchSeveralSites(*sites, search, TextFromUtf8(args.keyword), args.page,
+                         [] { return std::make_unique<CurlTransport>(); }, nullptr, nullptr);
+  // The same pages print the same output: the sites in the order named (by id for
+  // --all-sites), whichever answered first, and the rows merged in that order.
+  std::stable_sort(answers.begin(), answers.end(), [&](const SiteAnswer& a, const SiteAnswer& b) {
+    auto place = [&](const SiteAnswer& answer) {
+      return std::find_if(sites->begin(), sites->end(),
+                          [&](const SiteToSearch& site) { return site.id == answer.id; }) -
+             sites->begin();
+    };
+    return place(a) < place(b);
+  });
   MergedRows merged(kMaxListedRows);
   bool any_answered = false;
-  std::vector<SiteAnswer> answers = SearchSeveralSites(
-      *sites, search, TextFromUtf8(args.keyword), args.page,
-      [] { return std::make_unique<CurlTransport>(); },
-      [&](SiteAnswer& answer) {
-        any_answered =
-            ReportSiteEnding(answer, answer.id + ": ", catalog.Find(answer.id)) || any_answered;
-        for (const ResultRow& row : answer.rows) merged.Add(row, answer.id);
-      },
-      nullptr);
+  for (const SiteAnswer& answer : answers) {
+    any_answered =
+        ReportSiteEnding(answer, answer.id + ": ", catalog.Find(answer.id)) || any_answered;
+    for (const ResultRow& row : answer.rows) merged.Add(row, answer.id);
+  }
   if (!any_answered) return kExitFailed;
   if (merged.dropped() > 0) {
     PrintError(std::to_string(merged.dropped()) + " more rows not listed: at most " +

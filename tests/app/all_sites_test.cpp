@@ -61,6 +61,7 @@ class AllSitesTest : public WindowTestBase {
   void closingTheWindowEndsEveryRequest();
   void everySiteIsRememberedAndOneSiteHasNoSuchEntry();
   void aScriptedClientFailsEachSiteAtItsStep();
+  void charactersGbkLacksReachTheList();
 
  private:
   // Sites 甲 (fast: a, b; 3 pages), 乙 (slow: b, c; 5 pages) and 丙 (refuses), 全部站点
@@ -271,6 +272,27 @@ void AllSitesTest::aScriptedClientFailsEachSiteAtItsStep() {
   QVERIFY2(details.contains(U("甲站（jia）：")) && details.contains(U("乙站（yi）：")),
            qPrintable(details));
   QVERIFY2(!details.contains(U("条结果")), qPrintable(details));
+}
+
+// A name with characters GBK lacks and references a person reads as one line reaches the
+// list as the page wrote it, through one site of the chooser.
+void AllSitesTest::charactersGbkLacksReachTheList() {
+  LoopbackServer page([](const Connection& c, const std::string&) {
+    c.Send(testing_support::Response(
+        "200 OK", "Content-Type: text/html; charset=utf-8\r\n",
+        "<li><a href=\"" + Link('d') + "\">〜❀&nbsp;<b>기생충</b>&hellip; 😀 &#x20BB7;</a></li>"));
+  });
+  ProgramSettings settings = SiteSettings();
+  settings.sites.sites = {ListSite("jia", "甲站", page.port()), ListSite("yi", "乙站", 1)};
+  settings.sites.sites[0].entryPattern = "<li><a href=\"(?<magnet>[^\"]*)\">(?<name>.*?)</a></li>";
+  OpenWindow(settings);
+  auto* chooser = Child<QComboBox>(*window_, widget_name::kSiteChooser);
+  chooser->setCurrentIndex(chooser->findData(QString("jia")));
+  Child<QLineEdit>(*window_, widget_name::kSearchBox)->setText(U("기생충"));
+  SearchAll();
+  QCOMPARE(List()->rowCount(), 1);
+  QCOMPARE(List()->item(0, 1)->text(), U("〜❀ 기생충… 😀 𠮷"));
+  QCOMPARE(List()->item(0, 3)->text(), QString());  // no files group: no "个文件"
 }
 
 }  // namespace mlf

@@ -1,6 +1,8 @@
 // Time of turning a result page into rows: the entry pattern run (conversion to UTF-16
 // included) and every row read back into GBK, beside the same extraction with
-// std::regex (ECMAScript) over the same text.
+// std::regex (ECMAScript) over the same text, and beside a bare PCRE2-JIT pass of the same
+// pattern over the page's own bytes (8-bit, no conversion, no rows read): what the
+// extraction costs above the engine's own work.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,8 +12,13 @@
 #include <regex>
 #include <string>
 
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include "pattern/pattern_dialect.h"
 #include "result_page_generator.h"
 #include "scrape/result_extraction.h"
+#include "text/code_page.h"
 
 namespace mlf {
 namespace {
@@ -29,6 +36,39 @@ void ExtractRows(benchmark::State& state, const Page& page) {
     if (n == 0) state.SkipWithError("no rows");
   }
   state.SetBytesProcessed(state.iterations() * page.text.size());
+}
+
+// The engine alone: the entry pattern, as the program translates it, compiled once for
+// 8-bit subjects and run over the page's bytes, every match found and nothing read.
+void BarePcre2Pass(benchmark::State& state, const Page& page) {
+  const Text pattern = FromUtf16(*TranslatePattern(ToUtf16(ResultRowPattern().view()), true));
+  int error = 0;
+  PCRE2_SIZE offset = 0;
+  pcre2_code* code = pcre2_compile(
+      reinterpret_cast<PCRE2_SPTR8>(pattern.bytes().data()), pattern.size(),
+      PCRE2_ALT_BSUX | PCRE2_MATCH_UNSET_BACKREF | PCRE2_CASELESS, &error, &offset, nullptr);
+  if (code == nullptr) {
+    state.SkipWithError("the pattern is refused for 8-bit subjects");
+    return;
+  }
+  pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
+  pcre2_match_data* data = pcre2_match_data_create_from_pattern(code, nullptr);
+  const auto* subject = reinterpret_cast<PCRE2_SPTR8>(page.text.bytes().data());
+  const PCRE2_SIZE length = page.text.size();
+  for (auto _ : state) {
+    int rows = 0;
+    for (PCRE2_SIZE start = 0; start <= length;) {
+      if (pcre2_match(code, subject, length, start, 0, data, nullptr) < 0) break;
+      const PCRE2_SIZE* spans = pcre2_get_ovector_pointer(data);
+      start = spans[1] > spans[0] ? spans[1] : spans[1] + 1;
+      ++rows;
+    }
+    if (rows == 0) state.SkipWithError("no rows");
+    benchmark::DoNotOptimize(rows);
+  }
+  state.SetBytesProcessed(state.iterations() * page.text.size());
+  pcre2_match_data_free(data);
+  pcre2_code_free(code);
 }
 
 std::regex EntryRegex() {
@@ -101,8 +141,11 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < pages.size(); ++i) {
     const Page& page = pages[i];
     std::string ours = "pcre2_jit/" + page.name, theirs = "std_regex/" + page.name;
-    if (i < 2)
+    if (i < 2) {
       benchmark::RegisterBenchmark(ours.c_str(), ExtractRows, page)->Unit(benchmark::kMicrosecond);
+      benchmark::RegisterBenchmark(("bare_pcre2_8bit/" + page.name).c_str(), BarePcre2Pass, page)
+          ->Unit(benchmark::kMicrosecond);
+    }
     if (!pairs.empty() && i >= 2) break;  // std::regex already ran on a larger page
     if (!StdRegexSurvives(page.text)) {
       std::printf("std::regex cannot run %s (%zu bytes): it overflows the stack\n",
@@ -118,6 +161,14 @@ int main(int argc, char** argv) {
 
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  for (const Page& page : {pages[0], pages[1]}) {
+    auto a = reporter.times().find("pcre2_jit/" + page.name),
+         b = reporter.times().find("bare_pcre2_8bit/" + page.name);
+    if (a != reporter.times().end() && b != reporter.times().end()) {
+      std::printf("pcre2_jit/%s takes %.1f times a bare PCRE2-JIT pass over the page's bytes\n",
+                  page.name.c_str(), a->second / b->second);
+    }
+  }
   for (const auto& [ours, theirs] : pairs) {
     auto a = reporter.times().find(ours), b = reporter.times().find(theirs);
     if (a != reporter.times().end() && b != reporter.times().end()) {

@@ -23,7 +23,7 @@ bool PatternMatcher::Create(const Text& pattern, const Text& subject,
   pattern_ = options.quotePlaceholders.value_or(false)
                  ? ReplaceText(pattern, QuotePlaceholder(), "\""_t, CaseSensitivity::kSensitive)
                  : pattern;
-  subject_ = ToUtf16(subject.view());
+  ToUtf16Into(subject.view(), subject_);
 
   std::optional<std::u16string> translated =
       TranslatePattern(ToUtf16(pattern_.view()), multi_line, options.namedGroups);

@@ -3,6 +3,10 @@
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 namespace mlf {
 
 namespace {
@@ -27,10 +31,49 @@ PCRE2_SPTR16 Units(std::u16string_view s) {
   return reinterpret_cast<PCRE2_SPTR16>(s.data());
 }
 
+// A compiled pattern, shared by the engines that run it.
+using SharedCode = std::shared_ptr<pcre2_code>;
+
+// The patterns this thread compiled last, by pattern and options: a page is read with the
+// same few patterns over and over, and compiling one (JIT and all) costs about as much as
+// running it over a whole page.
+struct CompiledPattern {
+  std::u16string pattern;
+  uint32_t options;
+  bool jit;
+  SharedCode code;
+};
+constexpr std::size_t kCompiledPatternsKept = 16;
+
+SharedCode CompileOnce(std::u16string_view pattern, uint32_t options, bool jit, int* errorCode,
+                       PCRE2_SIZE* errorOffset) {
+  thread_local std::vector<CompiledPattern> kept;
+  for (auto it = kept.begin(); it != kept.end(); ++it) {
+    if (it->options == options && it->jit == jit && it->pattern == pattern) {
+      SharedCode code = it->code;
+      std::rotate(it, it + 1, kept.end());  // the most recent last
+      return code;
+    }
+  }
+  pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
+  if (context == nullptr) return nullptr;
+  pcre2_set_newline(context, PCRE2_NEWLINE_LF);
+  SharedCode code(
+      pcre2_compile(Units(pattern), pattern.size(), options, errorCode, errorOffset, context),
+      pcre2_code_free);
+  pcre2_compile_context_free(context);
+  if (!code) return nullptr;
+  // The interpreter runs if JIT fails.
+  if (jit) pcre2_jit_compile(code.get(), PCRE2_JIT_COMPLETE);
+  if (kept.size() == kCompiledPatternsKept) kept.erase(kept.begin());
+  kept.push_back({std::u16string(pattern), options, jit, code});
+  return code;
+}
+
 }  // namespace
 
 struct RegexEngine::Handles {
-  pcre2_code* code = nullptr;
+  SharedCode code;
   pcre2_match_context* context = nullptr;
   pcre2_match_data* data = nullptr;
   int groups = 0;
@@ -38,7 +81,6 @@ struct RegexEngine::Handles {
   ~Handles() {
     pcre2_match_data_free(data);
     pcre2_match_context_free(context);
-    pcre2_code_free(code);
   }
 };
 
@@ -54,15 +96,10 @@ std::unique_ptr<RegexEngine> RegexEngine::Compile(std::u16string_view enginePatt
   if (settings.ignoreCase) options |= PCRE2_CASELESS;  // ASCII letters only, without UCP
   if (!settings.multiline) options |= PCRE2_DOLLAR_ENDONLY;
 
-  pcre2_compile_context* compile_context = pcre2_compile_context_create(nullptr);
-  if (compile_context == nullptr) return nullptr;
-  pcre2_set_newline(compile_context, PCRE2_NEWLINE_LF);
   auto handles = std::make_unique<Handles>();
   int error_code = 0;
   PCRE2_SIZE error_offset = 0;
-  handles->code = pcre2_compile(Units(enginePattern), enginePattern.size(), options, &error_code,
-                                &error_offset, compile_context);
-  pcre2_compile_context_free(compile_context);
+  handles->code = CompileOnce(enginePattern, options, settings.jit, &error_code, &error_offset);
   if (handles->code == nullptr) {
     if (problemOffset != nullptr) *problemOffset = error_offset;
     if (problem != nullptr) {
@@ -74,13 +111,11 @@ std::unique_ptr<RegexEngine> RegexEngine::Compile(std::u16string_view enginePatt
     return nullptr;
   }
 
-  // The interpreter runs if JIT fails.
-  if (settings.jit) pcre2_jit_compile(handles->code, PCRE2_JIT_COMPLETE);
   uint32_t captures = 0;
-  pcre2_pattern_info(handles->code, PCRE2_INFO_CAPTURECOUNT, &captures);
+  pcre2_pattern_info(handles->code.get(), PCRE2_INFO_CAPTURECOUNT, &captures);
   handles->groups = static_cast<int>(captures);
   handles->context = pcre2_match_context_create(nullptr);
-  handles->data = pcre2_match_data_create_from_pattern(handles->code, nullptr);
+  handles->data = pcre2_match_data_create_from_pattern(handles->code.get(), nullptr);
   if (handles->context == nullptr || handles->data == nullptr) return nullptr;
   pcre2_set_match_limit(handles->context, kMatchLimit);
   pcre2_set_depth_limit(handles->context, kDepthLimit);
@@ -98,9 +133,9 @@ int RegexEngine::GroupCount() const {
 std::u16string RegexEngine::GroupName(int number) const {
   uint32_t count = 0, entry_size = 0;
   PCRE2_SPTR16 table = nullptr;
-  pcre2_pattern_info(handles_->code, PCRE2_INFO_NAMECOUNT, &count);
-  pcre2_pattern_info(handles_->code, PCRE2_INFO_NAMEENTRYSIZE, &entry_size);
-  pcre2_pattern_info(handles_->code, PCRE2_INFO_NAMETABLE, &table);
+  pcre2_pattern_info(handles_->code.get(), PCRE2_INFO_NAMECOUNT, &count);
+  pcre2_pattern_info(handles_->code.get(), PCRE2_INFO_NAMEENTRYSIZE, &entry_size);
+  pcre2_pattern_info(handles_->code.get(), PCRE2_INFO_NAMETABLE, &table);
   // Each entry: the group's number in one code unit, then its name, zero-terminated.
   for (uint32_t i = 0; table != nullptr && i < count; ++i) {
     PCRE2_SPTR16 entry = table + i * entry_size;
@@ -121,7 +156,7 @@ std::vector<int> RegexEngine::GroupNumbers(std::u16string_view name) const {
 
 int RegexEngine::GroupNumber(std::u16string_view name) const {
   std::u16string terminated(name);  // the engine reads a zero-terminated name
-  int number = pcre2_substring_number_from_name(handles_->code, Units(terminated));
+  int number = pcre2_substring_number_from_name(handles_->code.get(), Units(terminated));
   return number > 0 ? number : -1;
 }
 
@@ -148,8 +183,8 @@ std::optional<MatchList> RegexEngine::FindAll(std::u16string_view subject, bool 
       }
     }
     // The whole subject each time, so that ^, \b and lookbehinds see the text before start.
-    int rc = pcre2_match(handles_->code, Units(subject), subject.size(), start, 0, handles_->data,
-                         handles_->context);
+    int rc = pcre2_match(handles_->code.get(), Units(subject), subject.size(), start, 0,
+                         handles_->data, handles_->context);
     if (rc == PCRE2_ERROR_NOMATCH) break;
     if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT ||
         rc == PCRE2_ERROR_HEAPLIMIT || rc == PCRE2_ERROR_JIT_STACKLIMIT) {

@@ -191,21 +191,23 @@ std::size_t DecodeThroughIcu(std::string_view bytes, char16_t* out) {
   return U_SUCCESS(error) || error == U_STRING_NOT_TERMINATED_WARNING ? written : 0;
 }
 
-// Widens 16 bytes when all of them are ASCII; false (nothing written) otherwise.
-bool WidenAscii16(const char* in, char16_t* out) {
+// Widens 16 bytes into `out` (bytes of 0x80 and above too, as units the caller writes
+// over) and gives how many of them, from the first, are ASCII: 16 when all are.
+std::size_t WidenAsciiPrefix16(const char* in, char16_t* out) {
 #if defined(__SSE2__)
   __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-  if (_mm_movemask_epi8(bytes) != 0) return false;
+  const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(bytes));
   __m128i zero = _mm_setzero_si128();
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes, zero));
-  return true;
+  return mask == 0 ? 16 : static_cast<std::size_t>(__builtin_ctz(mask));
 #else
-  std::uint64_t words[2];
-  std::memcpy(words, in, 16);
-  if (((words[0] | words[1]) & 0x8080808080808080u) != 0) return false;
-  for (int k = 0; k < 16; ++k) out[k] = static_cast<unsigned char>(words[k / 8] >> (8 * (k % 8)));
-  return true;
+  std::size_t k = 0;
+  while (k < 16 && static_cast<unsigned char>(in[k]) < 0x80) {
+    out[k] = static_cast<unsigned char>(in[k]);
+    ++k;
+  }
+  return k;
 #endif
 }
 
@@ -221,26 +223,24 @@ std::size_t CharacterBytesAt(std::string_view s, std::size_t i) {
 }
 
 // A stretch the fast path could not read (an invalid or unmapped pair in it): four-byte
-// characters one by one, what lies between them through the converter.
-void DecodeSlowly(std::string_view stretch, std::u16string& out) {
-  std::size_t from = 0, k = 0;
+// characters one by one, what lies between them through the converter. Writes at most
+// one unit a byte into `out`; gives how many.
+std::size_t DecodeSlowly(std::string_view stretch, char16_t* out) {
+  std::size_t from = 0, k = 0, written = 0;
   auto flush = [&](std::size_t to) {
-    if (to == from) return;
-    std::u16string part(to - from, u'\0');
-    part.resize(DecodeThroughIcu(stretch.substr(from, to - from), part.data()));
-    out += part;
+    if (to > from) written += DecodeThroughIcu(stretch.substr(from, to - from), out + written);
   };
   while (k < stretch.size()) {
     if (static_cast<unsigned char>(stretch[k]) >= 0x80 && IsFourByteCharacterAt(stretch, k)) {
       flush(k);
-      char16_t units[2];
-      out.append(units, DecodeFourBytes(stretch.substr(k, 4), units));
+      written += DecodeFourBytes(stretch.substr(k, 4), out + written);
       from = k += 4;
       continue;
     }
     k += static_cast<unsigned char>(stretch[k]) >= 0x80 ? CharacterBytes(stretch[k]) : 1;
   }
   flush(std::min(k, stretch.size()));
+  return written;
 }
 
 // The converter's mapping of every single byte of 0x80 and above and every two-byte
@@ -351,64 +351,63 @@ void ReadInvalidInputAsQuestionMark(UConverter* converter) {
   ucnv_setToUCallBack(converter, ToUnicodeQuestionMark, nullptr, nullptr, nullptr, &error);
 }
 
-std::u16string ToUtf16(std::string_view gbk) {
-  // Pages are mostly ASCII: ASCII bytes are widened directly, and stretches that start
-  // at a byte of 0x80 or more are read through the converter's own mapping. Such a
-  // stretch is taken a character at a time (lead byte and the byte after it, or the
-  // single bytes 80 and FF) and ends before an ASCII byte that starts a character, so it
-  // starts and stops at the same character boundaries as on the whole text. Units go
-  // through a small block on the stack, so the result is written once, not zero-filled
-  // first.
+void ToUtf16Into(std::string_view gbk, std::u16string& out) {
+  // Pages are mostly ASCII: ASCII bytes are widened directly, sixteen at a time, and
+  // stretches that start at a byte of 0x80 or more are read through the converter's own
+  // mapping. Such a stretch is taken a character at a time (lead byte and the byte after
+  // it, the single bytes 80 and FF, or GB18030's four bytes) and ends before an ASCII
+  // byte that starts a character, so it starts and stops at the same character
+  // boundaries as on the whole text. No character gives more units than it has bytes, so
+  // the units are written straight into `out`, sized once.
   const DecodeTable& table = CachedDecodeTable();
-  std::u16string out;
-  out.reserve(gbk.size());
-  PrepareLargeBuffer(out.data(), gbk.size() * sizeof(char16_t));
-  constexpr std::size_t kBlock = 4096;
-  char16_t block[kBlock];
-  std::size_t used = 0, i = 0, n = gbk.size();
-  auto flush_when_short_of = [&](std::size_t room) {
-    if (used + room > kBlock) {
-      out.append(block, used);
-      used = 0;
-    }
-  };
+  const std::size_t n = gbk.size();
+  out.reserve(n);
+  PrepareLargeBuffer(out.data(), n * sizeof(char16_t));
+  out.resize(n);  // storage `out` already had is not filled again
+  char16_t* units = out.data();
+  std::size_t used = 0, i = 0;
   auto byte = [&](std::size_t k) { return static_cast<unsigned char>(gbk[k]); };
   while (i < n) {
-    flush_when_short_of(16);
-    if (i + 16 <= n && WidenAscii16(gbk.data() + i, block + used)) {
-      used += 16, i += 16;
+    if (i + 16 <= n) {
+      // The ASCII bytes before the next byte of 0x80 or more (used <= i: room for 16).
+      const std::size_t ascii = WidenAsciiPrefix16(gbk.data() + i, units + used);
+      used += ascii, i += ascii;
+      if (ascii > 0) continue;
+    } else if (byte(i) < 0x80) {
+      units[used++] = byte(i++);
       continue;
     }
-    if (byte(i) < 0x80) {
-      block[used++] = byte(i++);
-      continue;
-    }
-    std::size_t end = i;
-    while (end < n && byte(end) >= 0x80) end = std::min(n, end + CharacterBytesAt(gbk, end));
-    while (i < end) {
-      const std::size_t width = CharacterBytesAt(gbk, i);
-      if (width == 4) {
-        flush_when_short_of(2);
-        used += DecodeFourBytes(gbk.substr(i, 4), block + used);
+    // A stretch of characters whose bytes start at 0x80 or more, one at a time.
+    while (i < n && byte(i) >= 0x80) {
+      const unsigned char lead = byte(i);
+      if (i + 1 < n && static_cast<unsigned>(byte(i + 1) - '0') < 10u &&
+          IsFourByteCharacterAt(gbk, i)) {
+        used += DecodeFourBytes(gbk.substr(i, 4), units + used);
         i += 4;
         continue;
       }
-      char16_t unit = width == 1    ? table.Single(byte(i))
-                      : i + 1 < end ? table.Pair(byte(i), byte(i + 1))
-                                    : 0;
-      if (unit == 0) {  // invalid or unmapped: the converter decides, from here on
-        out.append(block, used);
-        used = 0;
-        DecodeSlowly(gbk.substr(i, end - i), out);
+      const bool single = lead == 0x80 || lead == 0xFF;
+      const char16_t unit = single      ? table.Single(lead)
+                            : i + 1 < n ? table.Pair(lead, byte(i + 1))
+                                        : 0;
+      if (unit == 0) {
+        // Invalid or unmapped: the converter decides, to the end of the stretch.
+        std::size_t end = i;
+        while (end < n && byte(end) >= 0x80) end = std::min(n, end + CharacterBytesAt(gbk, end));
+        used += DecodeSlowly(gbk.substr(i, end - i), units + used);
+        i = end;
         break;
       }
-      flush_when_short_of(1);
-      block[used++] = unit;
-      i += width;
+      units[used++] = unit;
+      i += single ? 1 : 2;
     }
-    i = end;
   }
-  out.append(block, used);
+  out.resize(used);
+}
+
+std::u16string ToUtf16(std::string_view gbk) {
+  std::u16string out;
+  ToUtf16Into(gbk, out);
   return out;
 }
 

@@ -21,6 +21,8 @@ Text WideToAnsi(const ByteSet& wide);
 
 // The same conversions on plain UTF-16 strings, for code that works in UTF-16.
 std::u16string ToUtf16(std::string_view gbk);
+// The same into `out`, reusing the storage it has (a matcher's subject, page after page).
+void ToUtf16Into(std::string_view gbk, std::u16string& out);
 // A base character and a following non-spacing mark are joined into the precomposed
 // character first where one exists. Stops at the first zero unit.
 Text FromUtf16(std::u16string_view units);

@@ -52,47 +52,41 @@ void ToUnicodeNoCharacter(const void*, UConverterToUnicodeArgs* args, const char
 
 using ConverterPtr = IcuConverter;
 
-// One converter per direction and thread: opening one costs more than a short conversion.
+// A converter of `name` that reads invalid input as "?".
+ConverterPtr OpenDecoder(const char* name) {
+  UErrorCode error = U_ZERO_ERROR;
+  ConverterPtr c(ucnv_open(name, &error));
+  if (c) ucnv_setToUCallBack(c.get(), ToUnicodeQuestionMark, nullptr, nullptr, nullptr, &error);
+  return c;
+}
+
+// A converter of `name` that writes a character exactly or not at all (no best fit).
+ConverterPtr OpenExactEncoder(const char* name) {
+  UErrorCode error = U_ZERO_ERROR;
+  ConverterPtr c(ucnv_open(name, &error));
+  if (c)
+    ucnv_setFromUCallBack(c.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &error);
+  return c;
+}
+
+// One converter of each kind a thread: opening one costs more than a short conversion.
 UConverter* Decoder() {
-  thread_local ConverterPtr decoder = [] {
-    UErrorCode error = U_ZERO_ERROR;
-    ConverterPtr c(ucnv_open(kCodePage936, &error));
-    if (c) ucnv_setToUCallBack(c.get(), ToUnicodeQuestionMark, nullptr, nullptr, nullptr, &error);
-    return c;
-  }();
+  thread_local ConverterPtr decoder = OpenDecoder(kCodePage936);
   return decoder.get();
 }
 
-// Code page 936 without best fit: a character it holds exactly, or an error.
 UConverter* ExactEncoder() {
-  thread_local ConverterPtr encoder = [] {
-    UErrorCode error = U_ZERO_ERROR;
-    ConverterPtr c(ucnv_open(kCodePage936, &error));
-    if (c)
-      ucnv_setFromUCallBack(c.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &error);
-    return c;
-  }();
+  thread_local ConverterPtr encoder = OpenExactEncoder(kCodePage936);
   return encoder.get();
 }
 
 UConverter* Gb18030Encoder() {
-  thread_local ConverterPtr encoder = [] {
-    UErrorCode error = U_ZERO_ERROR;
-    ConverterPtr c(ucnv_open(kGb18030, &error));
-    if (c)
-      ucnv_setFromUCallBack(c.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &error);
-    return c;
-  }();
+  thread_local ConverterPtr encoder = OpenExactEncoder(kGb18030);
   return encoder.get();
 }
 
 UConverter* Gb18030Decoder() {
-  thread_local ConverterPtr decoder = [] {
-    UErrorCode error = U_ZERO_ERROR;
-    ConverterPtr c(ucnv_open(kGb18030, &error));
-    if (c) ucnv_setToUCallBack(c.get(), ToUnicodeQuestionMark, nullptr, nullptr, nullptr, &error);
-    return c;
-  }();
+  thread_local ConverterPtr decoder = OpenDecoder(kGb18030);
   return decoder.get();
 }
 

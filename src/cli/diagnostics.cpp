@@ -71,10 +71,7 @@ void ReportReadingDoubts(const SiteAnswer& answer, const SiteDefinition* site,
                          const std::string& prefix) {
   if (site == nullptr || !answer.Answered()) return;
   std::set<std::string> links;
-  for (const ResultRow& row : answer.rows) {
-    std::optional<std::string> hash = InfoHashOf(row.MagnetLink);
-    links.insert(hash ? "h" + *hash : "t" + row.MagnetLink.bytes());
-  }
+  for (const ResultRow& row : answer.rows) links.insert(MagnetLinkKey(row.MagnetLink));
   const std::size_t on_page = DistinctMagnetLinks(answer.outcome.pageText);
   if (on_page > links.size()) {
     PrintError(prefix + "the page holds " + std::to_string(on_page) +

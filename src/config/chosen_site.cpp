@@ -42,22 +42,14 @@ std::string WriteChosenSite(const std::string& path, const std::string& id) {
   const int fd = mkstemp(temporary.data());
   if (fd < 0) return Why("无法创建临时文件");
   const std::string line = id + '\n';
-  const bool written = write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
-  const std::string write_problem = written ? std::string() : Why("无法写入");
-  if (close(fd) != 0 && written) {
-    unlink(temporary.c_str());
-    return Why("无法写入");
-  }
-  if (!written) {
-    unlink(temporary.c_str());
-    return write_problem;
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    const std::string problem = Why("无法替换");
-    unlink(temporary.c_str());
-    return problem;
-  }
-  return {};
+  std::string problem;
+  if (write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+    problem = Why("无法写入");
+  if (close(fd) != 0 && problem.empty()) problem = Why("无法写入");
+  if (problem.empty() && std::rename(temporary.c_str(), path.c_str()) != 0)
+    problem = Why("无法替换");
+  if (!problem.empty()) unlink(temporary.c_str());
+  return problem;
 }
 
 }  // namespace mlf

@@ -128,11 +128,10 @@ std::u16string DecodeReferences(std::u16string_view in) {
       out += Utf8ToUtf16(*utf8);
     } else {
       // The longest name it begins with that is read without a ';' ("&ampx" is "&x").
-      std::size_t length = name.size();
       const std::string_view* prefix = nullptr;
-      while (--length >= 2 && (prefix = Named(name.substr(0, length))) == nullptr) {
-      }
-      if (prefix != nullptr && length >= 2) {
+      std::size_t length = name.size();
+      while (prefix == nullptr && --length >= 2) prefix = Named(name.substr(0, length));
+      if (prefix != nullptr) {
         out += Utf8ToUtf16(*prefix);
         out += name.substr(length);
       } else {

@@ -71,7 +71,6 @@ std::optional<std::string> InfoHashOf(const Text& magnetLink) {
   return std::nullopt;
 }
 
-
 MagnetLinkFault CheckMagnetLink(const Text& link) {
   std::string_view bytes = link.view();
   if (!bytes.starts_with("magnet:?")) return MagnetLinkFault::kNotMagnet;
@@ -82,6 +81,11 @@ MagnetLinkFault CheckMagnetLink(const Text& link) {
   return printable ? MagnetLinkFault::kNone : MagnetLinkFault::kUnprintable;
 }
 
+std::string MagnetLinkKey(const Text& magnetLink) {
+  std::optional<std::string> hash = InfoHashOf(magnetLink);
+  return hash ? "h" + *hash : "t" + magnetLink.bytes();
+}
+
 std::size_t DistinctMagnetLinks(const Text& page) {
   std::set<std::string> seen;
   const std::string_view text = page.view();
@@ -89,13 +93,12 @@ std::size_t DistinctMagnetLinks(const Text& page) {
   for (std::size_t at = lower.find("magnet:?"); at != std::string::npos;
        at = lower.find("magnet:?", at + 8)) {
     std::size_t end = at + 8;
-    while (end < text.size() && std::string_view("\"'<> \t\r\n\\").find(text[end]) ==
-                                    std::string_view::npos) {
+    while (end < text.size() &&
+           std::string_view("\"'<> \t\r\n\\").find(text[end]) == std::string_view::npos) {
       ++end;
     }
-    const Text link = DecodeCharacterReferences(Text::FromBytes(text.substr(at, end - at)));
-    std::optional<std::string> hash = InfoHashOf(link);
-    seen.insert(hash ? "h" + *hash : "t" + link.bytes());
+    seen.insert(
+        MagnetLinkKey(DecodeCharacterReferences(Text::FromBytes(text.substr(at, end - at)))));
   }
   return seen.size();
 }

@@ -28,6 +28,10 @@ MagnetLinkFault CheckMagnetLink(const Text& link);
 // (RFC 4648) converted; none when it has no such parameter.
 std::optional<std::string> InfoHashOf(const Text& magnetLink);
 
+// What makes two magnet links the same torrent: its infohash ("h" and the hex digits), or,
+// without one, its whole text ("t" and the text).
+std::string MagnetLinkKey(const Text& magnetLink);
+
 // How many different magnet links `page` holds, wherever they stand (an href, a data-*
 // attribute, a value, text): each "magnet:?" up to a quote, a bracket or a blank, its
 // character references decoded, counted once by its infohash (or, without one, by its

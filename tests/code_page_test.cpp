@@ -125,6 +125,8 @@ TEST(CodePage, CharactersGbkLacksAreKept) {
   std::size_t characters = 0;
   for (std::size_t i = 0; i < mixed.size(); i += CharWidthAt(mixed.view(), i)) ++characters;
   EXPECT_EQ(characters, 3u);
+  // U+FFFD is a character too: written in four bytes, it reads back as itself.
+  EXPECT_EQ(ToUtf16("\x84\x31\xA4\x37"), u"\uFFFD");
   // A lead byte and a digit that are not four bytes of GB18030 stay as they were read.
   EXPECT_EQ(ToUtf16("\x81\x30x"), u"?0x");
 }

@@ -5,23 +5,32 @@
 #pragma once
 
 #include <unicode/ucnv.h>
+#include <unicode/ucnv_cb.h>
 
 #include <string>
 #include <string_view>
 
 namespace mlf::testing_support {
 
+// Invalid input reads as "?" (the converter's own U+FFFD could not be told from a real
+// U+FFFD, which GB18030 can hold).
+inline void ReferenceQuestionMark(const void*, UConverterToUnicodeArgs* args, const char*, int32_t,
+                                  UConverterCallbackReason reason, UErrorCode* error) {
+  if (reason > UCNV_IRREGULAR) return;
+  *error = U_ZERO_ERROR;
+  const UChar question = u'?';
+  ucnv_cbToUWriteUChars(args, &question, 1, 0, error);
+}
+
 inline std::u16string ReferenceDecodeWith(const char* converterName, std::string_view bytes) {
   UErrorCode error = U_ZERO_ERROR;
   UConverter* converter = ucnv_open(converterName, &error);
+  ucnv_setToUCallBack(converter, ReferenceQuestionMark, nullptr, nullptr, nullptr, &error);
   std::u16string out(bytes.size() + 2, u'\0');
   int32_t n = ucnv_toUChars(converter, out.data(), static_cast<int32_t>(out.size()), bytes.data(),
                             static_cast<int32_t>(bytes.size()), &error);
   ucnv_close(converter);
   out.resize(U_SUCCESS(error) || error == U_STRING_NOT_TERMINATED_WARNING ? n : 0);
-  for (char16_t& unit : out) {
-    if (unit == 0xFFFD) unit = u'?';
-  }
   return out;
 }
 

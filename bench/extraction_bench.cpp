@@ -1,8 +1,9 @@
-// Time of turning a result page into rows: the entry pattern run (conversion to UTF-16
-// included) and every row read back into GBK, beside the same extraction with
-// std::regex (ECMAScript) over the same text, and beside a bare PCRE2-JIT pass of the same
-// pattern over the page's own bytes (8-bit, no conversion, no rows read): what the
-// extraction costs above the engine's own work.
+// Time of turning a result page into rows: the entry pattern run (over the page's unit
+// shape, or its UTF-16 for a pattern without a narrow form, making either included) and
+// every row read back, beside the same extraction with std::regex (ECMAScript) over the
+// same text, and beside a bare PCRE2-JIT pass of the same pattern over the page's own
+// bytes (8-bit, no conversion, no rows read): what the extraction costs above the
+// engine's own work.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>

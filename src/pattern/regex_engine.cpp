@@ -3,77 +3,38 @@
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
 
-#include <algorithm>
 #include <memory>
 #include <vector>
+
+#include "pattern/compiled_patterns.h"
+#include "pattern/match_run.h"
+#include "pattern/narrow_form.h"
 
 namespace mlf {
 
 namespace {
 
-// Enough for any real page (a 1,000-entry page needs a small fraction of it), small
-// enough that a pattern that backtracks without end gives up within about a second.
-constexpr uint32_t kMatchLimit = 20'000'000;
-constexpr uint32_t kDepthLimit = 1'000'000;
-constexpr uint32_t kHeapLimitKiB = 256 * 1024;
-constexpr std::size_t kJitStackStart = 32 * 1024;
-constexpr std::size_t kJitStackMax = 16 * 1024 * 1024;
-// How often a run asks its caller whether to go on: often enough that a stop is heard at
-// once, seldom enough that asking costs nothing.
-constexpr auto kAskEvery = std::chrono::milliseconds(5);
-
-struct JitStack {
-  pcre2_jit_stack* stack = pcre2_jit_stack_create(kJitStackStart, kJitStackMax, nullptr);
-  ~JitStack() { pcre2_jit_stack_free(stack); }
-};
-
 PCRE2_SPTR16 Units(std::u16string_view s) {
   return reinterpret_cast<PCRE2_SPTR16>(s.data());
 }
 
-// A compiled pattern, shared by the engines that run it.
-using SharedCode = std::shared_ptr<pcre2_code>;
-
-// The patterns this thread compiled last, by pattern and options: a page is read with the
-// same few patterns over and over, and compiling one (JIT and all) costs about as much as
-// running it over a whole page.
-struct CompiledPattern {
-  std::u16string pattern;
-  uint32_t options;
-  bool jit;
-  SharedCode code;
-};
-constexpr std::size_t kCompiledPatternsKept = 16;
-
-SharedCode CompileOnce(std::u16string_view pattern, uint32_t options, bool jit, int* errorCode,
-                       PCRE2_SIZE* errorOffset) {
-  thread_local std::vector<CompiledPattern> kept;
-  for (auto it = kept.begin(); it != kept.end(); ++it) {
-    if (it->options == options && it->jit == jit && it->pattern == pattern) {
-      SharedCode code = it->code;
-      std::rotate(it, it + 1, kept.end());  // the most recent last
-      return code;
-    }
-  }
-  pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
-  if (context == nullptr) return nullptr;
-  pcre2_set_newline(context, PCRE2_NEWLINE_LF);
-  SharedCode code(
-      pcre2_compile(Units(pattern), pattern.size(), options, errorCode, errorOffset, context),
-      pcre2_code_free);
-  pcre2_compile_context_free(context);
-  if (!code) return nullptr;
-  // The interpreter runs if JIT fails.
-  if (jit) pcre2_jit_compile(code.get(), PCRE2_JIT_COMPLETE);
-  if (kept.size() == kCompiledPatternsKept) kept.erase(kept.begin());
-  kept.push_back({std::u16string(pattern), options, jit, code});
-  return code;
-}
-
 }  // namespace
 
+SearchOutcome MatchOutcome(int rc, const std::size_t* ovector) {
+  if (rc == PCRE2_ERROR_NOMATCH) return {.kind = SearchOutcome::kNoMatch};
+  if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT || rc == PCRE2_ERROR_HEAPLIMIT ||
+      rc == PCRE2_ERROR_JIT_STACKLIMIT) {
+    return {.kind = SearchOutcome::kOverLimits};
+  }
+  if (rc < 0) return {.kind = SearchOutcome::kFailed};
+  // rc counts the pairs set up to the highest group that took part; 0 would mean too few
+  // offsets, which a match data made from the pattern always has.
+  return {.kind = SearchOutcome::kMatched, .pairs = rc, .spans = ovector};
+}
+
 struct RegexEngine::Handles {
-  SharedCode code;
+  std::shared_ptr<pcre2_code> code;
+  std::unique_ptr<NarrowForm> narrow;  // for a pattern blind to non-ASCII that will run
   pcre2_match_context* context = nullptr;
   pcre2_match_data* data = nullptr;
   int groups = 0;
@@ -99,7 +60,19 @@ std::unique_ptr<RegexEngine> RegexEngine::Compile(std::u16string_view enginePatt
   auto handles = std::make_unique<Handles>();
   int error_code = 0;
   PCRE2_SIZE error_offset = 0;
-  handles->code = CompileOnce(enginePattern, options, settings.jit, &error_code, &error_offset);
+  handles->code = CompileOnce<pcre2_code>(enginePattern, options, settings.jit, [&] {
+    std::shared_ptr<pcre2_code> code;
+    pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
+    if (context == nullptr) return code;
+    pcre2_set_newline(context, PCRE2_NEWLINE_LF);
+    code.reset(pcre2_compile(Units(enginePattern), enginePattern.size(), options, &error_code,
+                             &error_offset, context),
+               pcre2_code_free);
+    pcre2_compile_context_free(context);
+    // The interpreter runs if JIT fails.
+    if (code && settings.jit) pcre2_jit_compile(code.get(), PCRE2_JIT_COMPLETE);
+    return code;
+  });
   if (handles->code == nullptr) {
     if (problemOffset != nullptr) *problemOffset = error_offset;
     if (problem != nullptr) {
@@ -120,9 +93,11 @@ std::unique_ptr<RegexEngine> RegexEngine::Compile(std::u16string_view enginePatt
   pcre2_set_match_limit(handles->context, kMatchLimit);
   pcre2_set_depth_limit(handles->context, kDepthLimit);
   pcre2_set_heap_limit(handles->context, kHeapLimitKiB);
-  thread_local JitStack jit_stack;
   // The stack belongs to the thread; matchers are used on the thread that made them.
-  pcre2_jit_stack_assign(handles->context, nullptr, jit_stack.stack);
+  thread_local std::unique_ptr<pcre2_jit_stack, void (*)(pcre2_jit_stack*)> jit_stack(
+      pcre2_jit_stack_create(kJitStackStart, kJitStackMax, nullptr), pcre2_jit_stack_free);
+  pcre2_jit_stack_assign(handles->context, nullptr, jit_stack.get());
+  if (settings.jit) handles->narrow = NarrowForm::Compile(enginePattern, options);
   return std::unique_ptr<RegexEngine>(new RegexEngine(std::move(handles)));
 }
 
@@ -162,49 +137,21 @@ int RegexEngine::GroupNumber(std::u16string_view name) const {
 
 std::optional<MatchList> RegexEngine::FindAll(std::u16string_view subject, bool global,
                                               const RunLimits& limits) const {
-  using Clock = std::chrono::steady_clock;
-  MatchList list(handles_->groups, limits.keptMatches);
-  const std::size_t pairs = static_cast<std::size_t>(handles_->groups) + 1;
-  std::vector<std::int32_t> spans(2 * pairs);
-  Clock::time_point asked_at = Clock::now();
-  std::size_t start = 0;
-  while (start <= subject.size()) {
-    // Between two searches: the run's own time, and the caller's word now and then.
-    const Clock::time_point now = Clock::now();
-    if (now >= limits.deadline) {
-      list.stop = RunStop::kOutOfTime;
-      break;
-    }
-    if (limits.keepGoing && now - asked_at >= kAskEvery) {
-      asked_at = now;
-      if (!limits.keepGoing()) {
-        list.stop = RunStop::kCancelled;
-        break;
-      }
-    }
-    // The whole subject each time, so that ^, \b and lookbehinds see the text before start.
-    int rc = pcre2_match(handles_->code.get(), Units(subject), subject.size(), start, 0,
-                         handles_->data, handles_->context);
-    if (rc == PCRE2_ERROR_NOMATCH) break;
-    if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT ||
-        rc == PCRE2_ERROR_HEAPLIMIT || rc == PCRE2_ERROR_JIT_STACKLIMIT) {
-      // One search past the engine's limits: this subject is too much for the pattern.
-      list.stop = RunStop::kOutOfTime;
-      break;
-    }
-    if (rc < 0) return std::nullopt;
-    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(handles_->data);
-    for (std::size_t k = 0; k < 2 * pairs; ++k) {
-      // Groups past the highest one that took part are unset; rc counts the set prefix.
-      bool set = k / 2 < static_cast<std::size_t>(rc) && ovector[k] != PCRE2_UNSET;
-      spans[k] = set ? static_cast<std::int32_t>(ovector[k]) : -1;
-    }
-    list.Append(spans.data());
-    if (!global) break;
-    std::size_t match_begin = ovector[0], match_end = ovector[1];
-    start = match_end > match_begin ? match_end : match_end + 1;
-  }
-  return list;
+  return RunMatches(subject.size(), handles_->groups, global, limits, [&](std::size_t start) {
+    const int rc = pcre2_match(handles_->code.get(), Units(subject), subject.size(), start, 0,
+                               handles_->data, handles_->context);
+    return MatchOutcome(rc, pcre2_get_ovector_pointer(handles_->data));
+  });
+}
+
+const ShapeBytes* RegexEngine::NarrowShapes() const {
+  return handles_->narrow ? &handles_->narrow->Shapes() : nullptr;
+}
+
+std::optional<MatchList> RegexEngine::FindAllNarrow(std::string_view shape, bool global,
+                                                    const RunLimits& limits) const {
+  if (!handles_->narrow) return std::nullopt;
+  return handles_->narrow->FindAll(shape, global, limits);
 }
 
 }  // namespace mlf

@@ -340,6 +340,28 @@ void AppendCharacterBytes(std::u16string_view units, std::string& out) {
 
 }  // namespace
 
+const std::array<bool, 128 * 256>& PlainPairs() {
+  static const std::array<bool, 128 * 256> plain = [] {
+    std::array<bool, 128 * 256> table{};
+    const DecodeTable& decode = CachedDecodeTable();
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+      for (int trail = 0x40; trail <= 0xFE; ++trail) {
+        const char16_t unit =
+            decode.Pair(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail));
+        if (unit < 0x80 || unit == 0xFFFF || U16_IS_SURROGATE(unit) ||
+            u_charType(unit) == U_NON_SPACING_MARK) {
+          continue;
+        }
+        const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+        table[(lead - 0x80) * 256 + trail] =
+            EncodeOne(ExactEncoder(), std::u16string_view(&unit, 1)) == std::string_view(pair, 2);
+      }
+    }
+    return table;
+  }();
+  return plain;
+}
+
 void ReadInvalidInputAsQuestionMark(UConverter* converter) {
   UErrorCode error = U_ZERO_ERROR;
   ucnv_setToUCallBack(converter, ToUnicodeQuestionMark, nullptr, nullptr, nullptr, &error);

@@ -612,3 +612,50 @@ TEST(CliUsage, BadArgumentsAndUnreadableFilesExitWithTwo) {
 
 }  // namespace
 }  // namespace mlf
+
+namespace mlf {
+namespace {
+
+TEST(CliSitesLearn, WritesACheckedDefinitionAndNeverOverwritesUnasked) {
+  SiteConfig config("mlf-cli-learn");
+  const std::filesystem::path page = config.root / "page.html";
+  std::ofstream(page)
+      << "<ul><li><a href=\"/t/1\">First title</a> <span>1.5 GB</span> "
+         "<a href=\"magnet:?xt=urn:btih:1111111111111111111111111111111111111111\">m</a></li>"
+         "<li><a href=\"/t/2\">Second title</a> <span>700 MB</span> "
+         "<a href=\"magnet:?xt=urn:btih:2222222222222222222222222222222222222222\">m</a></li></ul>";
+  const std::string environment = config.Environment();
+  const std::string address = " 'https://example.org/s?q=%E7%94%B5%E5%BD%B1&page=1'";
+  const std::string learn = "sites learn --page-file " + page.string() + address + " --id mine";
+  CliRun wrote = RunCli(learn, true, environment);
+  ASSERT_EQ(wrote.exitCode, 0) << wrote.out;
+  EXPECT_NE(wrote.out.find("keyword taken from the address: 电影"), std::string::npos) << wrote.out;
+  EXPECT_NE(wrote.out.find("2 entries read"), std::string::npos) << wrote.out;
+  const std::filesystem::path file = config.root / "milianfang" / "sites" / "mine.toml";
+  const std::string text = ReadFileBytes(file.string());
+  EXPECT_EQ(text.rfind("# Learned by milianfang-cli sites learn from https://example.org/", 0), 0u);
+  // The file is a definition the tool reads: it extracts the page it was learned from.
+  CliRun extract = RunCli("extract --json --site mine " + page.string(), false, environment);
+  ASSERT_EQ(extract.exitCode, 0);
+  EXPECT_EQ(nlohmann::json::parse(extract.out)["rows"][1]["name"], "Second title");
+
+  EXPECT_EQ(RunCli(learn, false, environment).exitCode, 1);  // exists: untouched
+  EXPECT_EQ(ReadFileBytes(file.string()), text);
+  EXPECT_EQ(RunCli(learn + " --replace", false, environment).exitCode, 0);
+  CliRun printed = RunCli("sites learn --print --id other --page-file " + page.string() + address,
+                          false, environment);
+  EXPECT_EQ(printed.exitCode, 0);
+  EXPECT_NE(printed.out.find("search_url = 'https://example.org/s?q={keyword}&page={page}'"),
+            std::string::npos)
+      << printed.out;
+  EXPECT_FALSE(std::filesystem::exists(config.root / "milianfang" / "sites" / "other.toml"));
+
+  std::ofstream(page) << "<p>没有找到相关结果</p>";
+  CliRun nothing =
+      RunCli("sites learn --id none --page-file " + page.string() + address, true, environment);
+  EXPECT_EQ(nothing.exitCode, 1);
+  EXPECT_NE(nothing.out.find("no magnet link"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace mlf

@@ -133,8 +133,11 @@ void AddSitesCommand(CLI::App& app, int& exitCode, const SettingsSource& source)
       cmd->add_subcommand("check", "Run each site's test search; exit 1 when any site fails");
   check->add_option("ID", *ids, "The sites to check (default: every usable one)");
   check->callback([ids, &exitCode, source] { exitCode = CheckSites(*ids, source); });
-  cmd->callback([check, &exitCode, source] {
-    if (!check->parsed()) exitCode = ListSites(source.siteFolders);
+  AddSitesLearnCommand(*cmd, exitCode, source);
+  cmd->callback([cmd, check, &exitCode, source] {
+    if (!check->parsed() && !cmd->get_subcommand("learn")->parsed()) {
+      exitCode = ListSites(source.siteFolders);
+    }
   });
 }
 

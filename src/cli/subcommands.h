@@ -40,6 +40,8 @@ void AddSearchCommand(CLI::App& app, int& exitCode, const SettingsSource& source
 // milianfang-cli sites: every definition, usable or not; sites check [ID...]: each one's
 // test search, with the proxy and time-out the settings name.
 void AddSitesCommand(CLI::App& app, int& exitCode, const SettingsSource& source);
+// sites learn [options] ADDRESS: a definition learned from one result page.
+void AddSitesLearnCommand(CLI::App& sites, int& exitCode, const SettingsSource& source);
 
 // One line on stderr: "milianfang-cli: " and `utf8`, its controls shown as escapes and
 // cut at a length a terminal line can hold, so that nothing from outside acts there.

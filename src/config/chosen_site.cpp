@@ -1,12 +1,5 @@
 #include "config/chosen_site.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-
 #include "config/small_file.h"
 #include "config/user_folders.h"
 
@@ -16,10 +9,6 @@ namespace {
 
 // An id is a file's name: far shorter than this.
 constexpr std::size_t kMaxChosenSiteBytes = 4096;
-
-std::string Why(const char* what) {
-  return std::string(what) + "：" + std::strerror(errno);
-}
 
 }  // namespace
 
@@ -35,21 +24,7 @@ std::string ReadChosenSite(const std::string& path) {
 }
 
 std::string WriteChosenSite(const std::string& path, const std::string& id) {
-  std::error_code error;
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
-  if (error) return "无法创建文件夹：" + error.message();
-  std::string temporary = path + ".XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) return Why("无法创建临时文件");
-  const std::string line = id + '\n';
-  std::string problem;
-  if (write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
-    problem = Why("无法写入");
-  if (close(fd) != 0 && problem.empty()) problem = Why("无法写入");
-  if (problem.empty() && std::rename(temporary.c_str(), path.c_str()) != 0)
-    problem = Why("无法替换");
-  if (!problem.empty()) unlink(temporary.c_str());
-  return problem;
+  return WriteSmallFile(path, id + '\n');
 }
 
 }  // namespace mlf

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 namespace mlf {
 
@@ -45,6 +46,31 @@ SmallFile ReadSmallFile(const std::string& path, std::size_t maxBytes) {
   file.content.resize(filled);
   file.result = SmallFile::Result::kRead;
   return file;
+}
+
+namespace {
+
+std::string Why(const char* what) {
+  return std::string(what) + "：" + std::strerror(errno);
+}
+
+}  // namespace
+
+std::string WriteSmallFile(const std::string& path, const std::string& content) {
+  std::error_code error;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+  if (error) return "无法创建文件夹：" + error.message();
+  std::string temporary = path + ".XXXXXX";
+  const int fd = mkstemp(temporary.data());
+  if (fd < 0) return Why("无法创建临时文件");
+  std::string problem;
+  if (write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size()))
+    problem = Why("无法写入");
+  if (close(fd) != 0 && problem.empty()) problem = Why("无法写入");
+  if (problem.empty() && std::rename(temporary.c_str(), path.c_str()) != 0)
+    problem = Why("无法替换");
+  if (!problem.empty()) unlink(temporary.c_str());
+  return problem;
 }
 
 }  // namespace mlf

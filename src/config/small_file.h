@@ -20,4 +20,8 @@ struct SmallFile {
 
 SmallFile ReadSmallFile(const std::string& path, std::size_t maxBytes);
 
+// Writes `content` at `path` (its folders made as needed) through a temporary file renamed
+// over it, so that a full disk never leaves half a file; empty, or why not (UTF-8).
+std::string WriteSmallFile(const std::string& path, const std::string& content);
+
 }  // namespace mlf

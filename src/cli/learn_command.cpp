@@ -1,0 +1,138 @@
+// milianfang-cli sites learn: a site's definition learned from one of its result pages,
+// written into the user's sites folder (or printed), and what it reads on that page.
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+
+#include "cli/input_file.h"
+#include "cli/output_buffer.h"
+#include "cli/subcommands.h"
+#include "config/definition_file.h"
+#include "config/small_file.h"
+#include "learn/site_learner.h"
+#include "scrape/definition_reading.h"
+#include "text/code_page.h"
+#include "text/visible_text.h"
+#include "web/curl_transport.h"
+#include "web/page_decoding.h"
+#include "web/web_request.h"
+
+namespace mlf {
+
+namespace {
+
+struct LearnArgs {
+  std::string keyword, id, name, pageFile, address;
+  bool print = false, replace = false;
+};
+
+// The page at `address` as the program reads it; empty, and `problem` said, when none came.
+Text FetchPage(const std::string& address, const SearchSettings& settings, std::string& problem) {
+  CurlTransport transport;
+  ResponseOutputs response;
+  RequestOptions options = SearchRequestOptions(settings, TextFromUtf8(address));
+  Text page = WebRequest(options, response, transport);
+  if (response.failure) {
+    problem = TextToUtf8(response.statusText) + " " + TextToUtf8(response.failureReason);
+    return {};
+  }
+  if (response.httpStatus < 200 || response.httpStatus >= 300) {
+    problem = "HTTP " + std::to_string(response.httpStatus);
+    return {};
+  }
+  // A page that names no charset is read as UTF-8 when it is UTF-8.
+  PatternMatcher declaration;
+  const Text header = CharsetFromContentType(response.rawHeaders);
+  return DecodePageText(response.body, declaration, header.empty() ? "UTF-8"_t : header);
+}
+
+std::string Now() {
+  const std::time_t now = std::time(nullptr);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M", std::localtime(&now));
+  return stamp;
+}
+
+int Learn(const LearnArgs& args, const SettingsSource& source) {
+  Text page;
+  if (!args.pageFile.empty()) {
+    std::string bytes;
+    if (!ReadInputFile(args.pageFile, bytes)) return kExitUsage;
+    PatternMatcher declaration;
+    page = DecodePageText(std::move(bytes), declaration, "UTF-8"_t);
+  } else {
+    std::string problem;
+    page = FetchPage(args.address, LoadSettings(source.filePath, {}).search, problem);
+    if (page.empty()) {
+      PrintError("cannot fetch " + args.address + ": " + problem);
+      return kExitFailed;
+    }
+  }
+  LearnedSite learned = LearnSite(page, args.address, args.keyword);
+  for (const std::string& note : learned.notes) PrintError(note);
+  if (!learned.site) {
+    PrintError("nothing learned: " + learned.problem);
+    return kExitFailed;
+  }
+  SiteDefinition& site = *learned.site;
+  if (!args.id.empty()) site.id = args.id;
+  if (!args.name.empty()) site.name = args.name;
+  const std::string text = DefinitionFileText(
+      site, "Learned by milianfang-cli sites learn from " + args.address + " on " + Now() +
+                ".\nEdit it freely: it is an ordinary definition (see docs/sites.md).");
+  OutputBuffer out;
+  if (args.print) {
+    out << text;
+  } else {
+    if (source.siteFolders.empty()) {
+      PrintError("no sites folder: neither XDG_CONFIG_HOME nor HOME is set");
+      return kExitFailed;
+    }
+    const std::string path = source.siteFolders.front() + "/" + site.id + ".toml";
+    std::error_code error;
+    if (std::filesystem::exists(path, error) && !args.replace) {
+      PrintError(path + " exists; --replace replaces it");
+      return kExitFailed;
+    }
+    if (const std::string problem = WriteSmallFile(path, text); !problem.empty()) {
+      PrintError("cannot write " + path + ": " + problem);
+      return kExitFailed;
+    }
+    out << "wrote " << VisibleUtf8(path) << '\n';
+  }
+  // What the definition reads on the same page.
+  PatternMatcher matcher;
+  const DefinitionReading read = ReadDefinitionPage(site, page, matcher, true);
+  const int rows = read.reading.rowCount;
+  out << std::to_string(learned.entries.size()) << " magnet links on the page, "
+      << std::to_string(rows) << " entries read, " << std::to_string(learned.pages.value_or(1))
+      << (learned.pages.value_or(1) == 1 ? " page\n" : " pages\n");
+  for (int i = 1; i <= rows && i <= 5; ++i) {
+    const ResultRow row = DefinitionRowAt(matcher, i);
+    out << "  " << VisibleUtf8(TextToUtf8(row.Name), 80) << " | "
+        << VisibleUtf8(TextToUtf8(row.Size), 20) << " | " << VisibleUtf8(TextToUtf8(row.Date), 30)
+        << " | " << VisibleUtf8(TextToUtf8(row.FileCount), 12) << '\n';
+  }
+  for (const std::string& missing : learned.notLearned) out << "not learned: " << missing << '\n';
+  return kExitOk;
+}
+
+}  // namespace
+
+void AddSitesLearnCommand(CLI::App& sites, int& exitCode, const SettingsSource& source) {
+  auto args = std::make_shared<LearnArgs>();
+  CLI::App* learn = sites.add_subcommand(
+      "learn", "Learn a site from the address of one of its result pages and write its definition");
+  learn->add_option("--keyword", args->keyword, "The keyword that page was searched with");
+  learn->add_option("--id", args->id, "The definition's id (default: from the host)");
+  learn->add_option("--name", args->name, "The site's name as shown");
+  learn->add_flag("--print", args->print, "Print the definition instead of writing it");
+  learn->add_flag("--replace", args->replace, "Replace a definition of the same id");
+  learn->add_option("--page-file", args->pageFile, "Read a saved copy of the page instead")
+      ->check(CLI::ExistingFile);
+  learn->add_option("ADDRESS", args->address, "The address of the site's first result page")
+      ->required();
+  learn->callback([args, &exitCode, source] { exitCode = Learn(*args, source); });
+}
+
+}  // namespace mlf

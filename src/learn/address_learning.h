@@ -1,0 +1,25 @@
+// A site's query address learned from the address of one of its result pages and the
+// keyword that page was searched with: {keyword} where the keyword stood (raw, with '+'
+// for blanks, or percent-escaped in UTF-8 or in GBK, which decides the charset), {page}
+// where the page number stood, and that number as the first page's.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace mlf {
+
+struct LearnedAddress {
+  std::string searchUrl;  // with {keyword}, and {page} when a page number was found
+  int firstPage = 1;
+  std::string encoding;       // "UTF-8" or "GBK"; empty: the keyword says nothing of it
+  std::string keyword;        // UTF-8: the keyword, given or taken from the address
+  std::string keywordAsSent;  // how the address writes it
+  std::string problem;        // when there is no address: why (UTF-8)
+};
+
+// `keyword` (UTF-8) may be empty: the address part that is neither the host nor a number
+// is taken then.
+LearnedAddress LearnAddress(std::string_view address, std::string_view keyword);
+
+}  // namespace mlf

@@ -1,0 +1,443 @@
+#include "learn/entry_learning.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "learn/field_shapes.h"
+#include "scrape/cell_text.h"
+#include "scrape/definition_reading.h"
+#include "scrape/magnet_link.h"
+#include "text/code_page.h"
+
+namespace mlf {
+
+namespace {
+
+struct Anchor {
+  ByteSpan value;
+  std::string key;
+};
+
+bool StartsWithMagnet(std::string_view value) {
+  constexpr std::string_view kMagnet = "magnet:?";
+  if (value.size() < kMagnet.size()) return false;
+  for (std::size_t k = 0; k < kMagnet.size(); ++k) {
+    if (std::tolower(static_cast<unsigned char>(value[k])) != kMagnet[k]) return false;
+  }
+  return true;
+}
+
+// Every magnet link written in an attribute, in page order, with the element it is in.
+std::vector<std::pair<const HtmlNode*, Anchor>> FindAnchors(const HtmlPage& page) {
+  std::vector<std::pair<const HtmlNode*, Anchor>> anchors;
+  for (const HtmlNode* element : page.Elements()) {
+    for (const auto& [name, span] : page.Attributes(element)) {
+      const std::string_view value = page.SourceOf(span);
+      if (!StartsWithMagnet(value)) continue;
+      const std::string key =
+          MagnetLinkKey(DecodeCharacterReferences(TextFromUtf8(std::string(value))));
+      anchors.push_back({element, {span, key}});
+    }
+  }
+  std::stable_sort(anchors.begin(), anchors.end(), [](const auto& a, const auto& b) {
+    return a.second.value.begin < b.second.value.begin;
+  });
+  return anchors;
+}
+
+// One entry's place on the page and where its fields are written.
+struct Region {
+  ByteSpan whole;
+  ByteSpan magnet;
+  std::optional<ByteSpan> name, size, date, files;
+  bool nameInAttribute = false;
+  std::string seenName;
+};
+
+bool Within(ByteSpan outer, ByteSpan inner) {
+  return outer.Contains(inner);
+}
+
+std::string_view Trim(std::string_view s, std::size_t* front = nullptr) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+  if (front != nullptr) *front = b;
+  return s.substr(b, e - b);
+}
+
+// The title: the link (not the magnet link) with the longest text that is no field; else
+// the longest text that is no field.
+void FindName(const HtmlPage& page, const std::vector<ByteSpan>& texts, ByteSpan within,
+              Region& region) {
+  std::size_t best = 0;
+  for (const HtmlNode* element : page.Elements()) {
+    const ByteSpan whole = page.Whole(element);
+    if (whole.begin < within.begin) continue;
+    if (whole.begin >= within.end) break;
+    if (page.TagName(element) != "a" || !Within(within, whole)) continue;
+    if (StartsWithMagnet(page.SourceOf(page.AttributeValue(element, "href")))) continue;
+    const std::string seen = page.VisibleText(element);
+    if (seen.size() > best && !IsAllField(seen)) {
+      best = seen.size();
+      region.name = page.Inner(element);
+      region.seenName = seen;
+    }
+  }
+  if (region.name) return;
+  for (const ByteSpan& text : texts) {
+    std::size_t front = 0;
+    const std::string_view seen = Trim(page.SourceOf(text), &front);
+    if (seen.size() > best && !IsAllField(SqueezeBlanks(seen))) {
+      best = seen.size();
+      region.name = ByteSpan{text.begin + front, text.begin + front + seen.size()};
+      region.seenName = SqueezeBlanks(seen);
+    }
+  }
+}
+
+// A text that ends with a file count's label ("文件数：", "Files:").
+bool EndsWithFilesLabel(std::string_view written) {
+  const std::string seen = SqueezeBlanks(written);
+  for (std::string_view label : {"文件数", "文件数：", "文件数:", "文件：",
+                                 "文件:", "Files:", "Files", "files:", "File count:"}) {
+    if (seen.size() >= label.size() &&
+        seen.compare(seen.size() - label.size(), label.size(), label) == 0)
+      return true;
+  }
+  return false;
+}
+
+void FindShapedFields(const HtmlPage& page, const std::vector<ByteSpan>& texts, Region& region) {
+  std::string_view previous;
+  for (const ByteSpan& text : texts) {
+    if (region.name && Within(*region.name, text)) continue;
+    const std::string_view written = page.SourceOf(text);
+    std::size_t front = 0;
+    const std::string_view bare = Trim(written, &front);
+    const bool number =
+        !bare.empty() && bare.find_first_not_of("0123456789") == std::string_view::npos;
+    if (!region.files && number && EndsWithFilesLabel(previous)) {
+      region.files = ByteSpan{text.begin + front, text.begin + front + bare.size()};
+    }
+    if (!bare.empty()) previous = written;
+    for (FieldKind kind : {FieldKind::kSize, FieldKind::kDate, FieldKind::kFiles}) {
+      std::optional<ByteSpan>& field = kind == FieldKind::kSize   ? region.size
+                                       : kind == FieldKind::kDate ? region.date
+                                                                  : region.files;
+      if (field) continue;
+      if (std::optional<ByteSpan> found = FindField(kind, written)) {
+        const ByteSpan span{text.begin + found->begin, text.begin + found->end};
+        // Two fields may share a text ("Size: 701MB | Date: 2013-04-25"), never a span.
+        bool overlaps = false;
+        for (const std::optional<ByteSpan>* other : {&region.size, &region.date, &region.files}) {
+          if (*other && (*other)->begin < span.end && span.begin < (*other)->end) overlaps = true;
+        }
+        if (!overlaps) field = span;
+      }
+    }
+  }
+}
+
+// Elements that hold a list or the page, never one entry (a page of one entry would
+// otherwise make its record the whole page).
+bool IsListOrPage(const std::string& tag) {
+  for (const char* t : {"html", "body", "table", "tbody", "thead", "ul", "ol", "dl", "main"}) {
+    if (tag == t) return true;
+  }
+  return false;
+}
+
+// What stays true of the text before a field on other pages: from its first tag, or
+// else from its last separator (a quote, '|', ',', ';', '>').
+std::string_view LeftContext(std::string_view common) {
+  if (const std::size_t tag = common.find('<'); tag != std::string_view::npos) {
+    return common.substr(tag);
+  }
+  const std::size_t separator =
+      common.substr(0, common.size() > 1 ? common.size() - 1 : 0).find_last_of("\"'|,;>");
+  return separator == std::string_view::npos ? common : common.substr(separator);
+}
+
+// And of the text after it: its first tag, or else the text up to its first separator.
+std::string_view RightContext(std::string_view common) {
+  if (common.empty()) return common;
+  if (common.front() == '<') return common.substr(0, std::min(common.find('>') + 1, common.size()));
+  const std::size_t stop = common.find_first_of("<\"'|,;>");
+  return stop == std::string_view::npos
+             ? common
+             : common.substr(0, stop == 0 ? 1 : stop + (common[stop] == '<' ? 0 : 1));
+}
+
+bool IsContinuationByte(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+std::string_view CommonSuffix(const std::vector<std::string_view>& texts, std::size_t cap) {
+  std::string_view first = texts.front();
+  std::size_t length = std::min(first.size(), cap);
+  for (std::string_view t : texts) {
+    std::size_t k = 0;
+    while (k < length && k < t.size() && t[t.size() - 1 - k] == first[first.size() - 1 - k]) ++k;
+    length = k;
+  }
+  std::string_view suffix = first.substr(first.size() - length);
+  while (!suffix.empty() && IsContinuationByte(suffix.front())) suffix.remove_prefix(1);
+  return suffix;
+}
+
+std::string_view CommonPrefix(const std::vector<std::string_view>& texts, std::size_t cap) {
+  std::string_view first = texts.front();
+  std::size_t length = std::min(first.size(), cap);
+  for (std::string_view t : texts) {
+    std::size_t k = 0;
+    while (k < length && k < t.size() && t[k] == first[k]) ++k;
+    length = k;
+  }
+  while (length > 0 && length < first.size() && IsContinuationByte(first[length])) --length;
+  return first.substr(0, length);
+}
+
+// `raw` as a literal of the pattern dialect; a run of blanks as \s+. With `anyValues`,
+// an attribute's quoted value (but a class's) stands for any value: one record's address,
+// title or time stamp says nothing of the next.
+std::string Literal(std::string_view raw, bool anyValues = false) {
+  std::string out;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    const char c = raw[i];
+    if (anyValues && c == '=' && i + 1 < raw.size() && (raw[i + 1] == '"' || raw[i + 1] == '\'')) {
+      const char quote = raw[i + 1];
+      const std::size_t close = raw.find(quote, i + 2);
+      std::size_t name = i;
+      while (name > 0 && (std::isalnum(static_cast<unsigned char>(raw[name - 1])) ||
+                          raw[name - 1] == '-' || raw[name - 1] == '_'))
+        --name;
+      if (close != std::string_view::npos && raw.substr(name, i - name) != "class") {
+        out += quote == '"' ? "=\"[^\"]*\"" : "='[^']*'";
+        i = close;
+        continue;
+      }
+    }
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f') {
+      while (i + 1 < raw.size() &&
+             (raw[i + 1] == ' ' || raw[i + 1] == '\t' || raw[i + 1] == '\r' || raw[i + 1] == '\n'))
+        ++i;
+      out += "\\s+";
+      continue;
+    }
+    if (std::string_view("\\^$.|?*+()[]{}/").find(c) != std::string_view::npos) out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+// Non-overlapping occurrences of `needle` in `hay`, and whether the last ends hay.
+std::size_t CountEndingAt(std::string_view hay, std::string_view needle, bool* endsHay) {
+  std::size_t count = 0, at = 0, last_end = std::string_view::npos;
+  while ((at = hay.find(needle, at)) != std::string_view::npos) {
+    ++count;
+    at += needle.size();
+    last_end = at;
+  }
+  *endsHay = last_end == hay.size();
+  return count;
+}
+
+struct Field {
+  const char* group;
+  std::optional<ByteSpan> Region::*span;
+};
+constexpr Field kFields[] = {{"magnet", nullptr},
+                             {"name", &Region::name},
+                             {"size", &Region::size},
+                             {"date", &Region::date},
+                             {"files", &Region::files}};
+
+ByteSpan SpanOf(const Region& region, const Field& field) {
+  return field.span == nullptr ? region.magnet : *(region.*field.span);
+}
+
+// The pattern for `fields` (each present in every region), or empty when what the records
+// write around them does not tell them apart.
+std::string WritePattern(const HtmlPage& page, const std::vector<Region>& regions,
+                         std::vector<const Field*> fields, bool tempered) {
+  std::vector<std::string_view> starts;
+  for (const Region& r : regions) starts.push_back(page.SourceOf(r.whole));
+  std::string_view start = CommonPrefix(starts, 60);
+  if (const std::size_t close = start.find('>'); close != std::string_view::npos) {
+    start = start.substr(0, close + 1);
+  }
+  if (start.size() < 2 || start.front() != '<') return {};
+  // The gap between fields may not pass the start of a record.
+  bool barrier_inside = false;
+  for (std::string_view r : starts) barrier_inside |= r.find(start, 1) != std::string_view::npos;
+  const std::string gap = tempered && !barrier_inside ? "(?:(?!" + Literal(start) + ")[\\s\\S])*?"
+                                                      : std::string("[\\s\\S]*?");
+
+  const Region& first = regions.front();
+  std::sort(fields.begin(), fields.end(), [&](const Field* a, const Field* b) {
+    return SpanOf(first, *a).begin < SpanOf(first, *b).begin;
+  });
+  std::string pattern = Literal(start);
+  std::vector<std::size_t> done(regions.size());
+  for (std::size_t i = 0; i < regions.size(); ++i) done[i] = regions[i].whole.begin + start.size();
+  for (const Field* field : fields) {
+    std::vector<std::string_view> before, after;
+    for (std::size_t i = 0; i < regions.size(); ++i) {
+      const ByteSpan span = SpanOf(regions[i], *field);
+      if (span.begin < done[i]) return {};  // not in the same order in every record
+      before.push_back(page.SourceOf({done[i], span.begin}));
+      after.push_back(page.SourceOf({span.end, regions[i].whole.end}));
+    }
+    const std::string_view left = LeftContext(CommonSuffix(before, 60));
+    if (left.empty()) return {};
+    bool ends = true;
+    const std::size_t times = CountEndingAt(before.front(), left, &ends);
+    for (std::string_view b : before) {
+      bool e = false;
+      if (CountEndingAt(b, left, &e) != times || !e) return {};
+    }
+    const std::string step = gap + Literal(left, true);
+    pattern += times == 1 ? step : "(?:" + step + "){" + std::to_string(times) + "}";
+    const std::string group = field->group;
+    std::size_t right_size = 0;  // what the pattern takes after the field
+    if (group == "magnet") {
+      pattern += "(?<magnet>magnet:\\?[^\"'<>\\s]*)";
+    } else {
+      const std::string_view right = RightContext(CommonPrefix(after, 30));
+      if (right.empty()) return {};
+      const bool in_text =
+          page.SourceOf(SpanOf(first, *field)).find('<') == std::string_view::npos &&
+          group != "name";
+      pattern += "(?<" + group + ">" + (in_text ? "[^<]*?" : "[\\s\\S]*?") + ")" + Literal(right);
+      right_size = right.size();
+    }
+    for (std::size_t i = 0; i < regions.size(); ++i)
+      done[i] = SpanOf(regions[i], *field).end + right_size;
+  }
+  return pattern;
+}
+
+// Whether `pattern` reads every entry of the page, once and in order.
+bool ReadsEveryEntry(const std::string& pattern, const Text& pageText,
+                     const std::vector<SeenEntry>& entries) {
+  SiteDefinition site;
+  site.entryPattern = pattern;
+  PatternMatcher matcher;
+  const DefinitionReading read = ReadDefinitionPage(site, pageText, matcher, false);
+  if (!read.refusal.empty() || read.reading.rowCount != static_cast<int>(entries.size())) {
+    return false;
+  }
+  for (int i = 1; i <= read.reading.rowCount; ++i) {
+    if (MagnetLinkKey(DefinitionRowAt(matcher, i).MagnetLink) != entries[i - 1].magnetKey) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+LearnedEntries LearnEntries(const HtmlPage& page, const Text& pageText) {
+  LearnedEntries learned;
+  const auto anchors = FindAnchors(page);
+  if (anchors.empty()) {
+    learned.problem = "the page holds no magnet link";
+    return learned;
+  }
+  // The record of each distinct link: the largest element around its first writing that
+  // holds no other entry's link.
+  auto holds_other = [&](ByteSpan span, const std::string& key) {
+    auto it =
+        std::lower_bound(anchors.begin(), anchors.end(), span.begin,
+                         [](const auto& a, std::size_t at) { return a.second.value.begin < at; });
+    for (; it != anchors.end() && it->second.value.begin < span.end; ++it) {
+      if (it->second.key != key) return true;
+    }
+    return false;
+  };
+  std::vector<Region> regions;
+  std::vector<const HtmlNode*> records;
+  for (const auto& [element, anchor] : anchors) {
+    bool seen = false;
+    for (const SeenEntry& e : learned.entries) seen |= e.magnetKey == anchor.key;
+    if (seen) continue;
+    const HtmlNode* record = element;
+    for (const HtmlNode* up = page.Parent(record);
+         up != nullptr && !IsListOrPage(page.TagName(up)) &&
+         !holds_other(page.Whole(up), anchor.key);
+         up = page.Parent(up)) {
+      record = up;
+    }
+    learned.entries.push_back({anchor.key, {}});
+    records.push_back(record);
+    Region region;
+    region.whole = page.Whole(record);
+    region.magnet = anchor.value;
+    regions.push_back(region);
+  }
+  // An entry's region runs to the next record: what an entry shows in a row of its own
+  // below the record belongs to it.
+  std::size_t widest_gap = 0;
+  for (std::size_t i = 0; i + 1 < regions.size(); ++i) {
+    const std::size_t next = regions[i + 1].whole.begin;
+    if (next > regions[i].whole.end) widest_gap = std::max(widest_gap, next - regions[i].whole.end);
+    regions[i].whole.end = std::max(regions[i].whole.end, next);
+  }
+  if (regions.size() > 1) {
+    Region& last = regions.back();
+    const HtmlNode* parent = page.Parent(records.back());
+    const std::size_t limit = parent != nullptr ? page.Inner(parent).end : page.Source().size();
+    last.whole.end = std::max(last.whole.end, std::min(limit, last.whole.end + widest_gap));
+  }
+  const std::vector<ByteSpan> texts = page.TextSpans(page.Root());
+  for (std::size_t i = 0; i < regions.size(); ++i) {
+    // The record's own fields first; what it lacks, from the rest of the region.
+    Region& region = regions[i];
+    const ByteSpan record = page.Whole(records[i]);
+    std::vector<ByteSpan> in_record, in_region;
+    for (const ByteSpan& t : texts) {
+      if (Within(record, t)) in_record.push_back(t);
+      if (Within(region.whole, t)) in_region.push_back(t);
+    }
+    FindName(page, in_record, record, region);
+    if (!region.name) FindName(page, in_region, region.whole, region);
+    FindShapedFields(page, in_record, region);
+    FindShapedFields(page, in_region, region);
+    learned.entries[i].name = region.seenName;
+  }
+  if (std::any_of(regions.begin(), regions.end(), [](const Region& r) { return !r.name; })) {
+    learned.problem = "an entry shows no name";
+    return learned;
+  }
+  // The fields every entry shows; then fewer, until a pattern reads every entry.
+  std::vector<const Field*> fields = {&kFields[0], &kFields[1]};
+  std::vector<const Field*> optional;
+  for (const Field& f : kFields) {
+    if (f.span == nullptr || f.span == &Region::name) continue;
+    if (std::all_of(regions.begin(), regions.end(),
+                    [&](const Region& r) { return (r.*f.span).has_value(); })) {
+      optional.push_back(&f);
+    } else {
+      learned.missing.push_back(f.group);
+    }
+  }
+  for (;;) {
+    std::vector<const Field*> all = fields;
+    all.insert(all.end(), optional.begin(), optional.end());
+    for (bool tempered : {true, false}) {
+      const std::string pattern = WritePattern(page, regions, all, tempered);
+      if (!pattern.empty() && ReadsEveryEntry(pattern, pageText, learned.entries)) {
+        learned.pattern = pattern;
+        return learned;
+      }
+    }
+    if (optional.empty()) break;
+    learned.missing.push_back(optional.back()->group);
+    optional.pop_back();
+  }
+  learned.problem = "no pattern made from what the entries have in common reads them all";
+  return learned;
+}
+
+}  // namespace mlf

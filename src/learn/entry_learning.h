@@ -1,0 +1,32 @@
+// The entries of a result page found from their magnet links, and the entry pattern that
+// cuts them out: the record around each distinct magnet link (the largest element that
+// holds no other entry's link), the fields in it (the title link's text, a size, a date,
+// a file count, typed by their shapes) and a pattern in the program's dialect made of
+// what every record writes around each field, proved on the same page.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "learn/html_page.h"
+#include "text/text.h"
+
+namespace mlf {
+
+// One entry as a person reads it on the page (UTF-8).
+struct SeenEntry {
+  std::string magnetKey;  // MagnetLinkKey of its link
+  std::string name;
+};
+
+struct LearnedEntries {
+  std::vector<SeenEntry> entries;    // every distinct magnet link, in page order
+  std::string pattern;               // UTF-8, with groups name and magnet, and what else it found
+  std::vector<std::string> missing;  // fields not learned: "size", "date", "files"
+  std::string problem;               // when there is no pattern: why (UTF-8)
+};
+
+// `pageText` is the page as the program reads it, `page` the same in UTF-8, parsed.
+LearnedEntries LearnEntries(const HtmlPage& page, const Text& pageText);
+
+}  // namespace mlf

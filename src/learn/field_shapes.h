@@ -1,0 +1,23 @@
+// The shapes of the fields an entry shows, recognised in the page's text as written (a
+// character reference such as &nbsp; still in it): a size ("1.5 GB", "189.46&nbsp;MiB",
+// "700 字节"), a date ("2024-01-02", "2024/01/02 15:50", "04-17 20:35", "今天 16:00",
+// "Today 11:34", "3 days ago") and a file count ("12 个文件", "3 files", "文件数：5").
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "learn/html_page.h"
+
+namespace mlf {
+
+enum class FieldKind { kSize, kDate, kFiles };
+
+// Where in `written` the first field of `kind` stands (for a file count, its number), in
+// bytes of `written`; none when there is none.
+std::optional<ByteSpan> FindField(FieldKind kind, std::string_view written);
+
+// Whether a text a person reads is all field (a size, a date, a count, a number): no name.
+bool IsAllField(std::string_view visible);
+
+}  // namespace mlf

@@ -1,0 +1,172 @@
+#include "learn/html_page.h"
+
+#include <gumbo.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace mlf {
+
+namespace {
+
+bool Written(const GumboNode* node) {
+  return node->type == GUMBO_NODE_ELEMENT && node->v.element.original_tag.data != nullptr &&
+         (node->parse_flags & GUMBO_INSERTION_BY_PARSER) == 0;
+}
+
+void Collect(const GumboNode* node, std::vector<const HtmlNode*>& out) {
+  if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_TEMPLATE) return;
+  if (Written(node)) out.push_back(node);
+  const GumboVector& children = node->v.element.children;
+  for (unsigned k = 0; k < children.length; ++k) {
+    Collect(static_cast<const GumboNode*>(children.data[k]), out);
+  }
+}
+
+void CollectText(const GumboNode* node, std::vector<const GumboNode*>& out) {
+  if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE ||
+      node->type == GUMBO_NODE_CDATA) {
+    out.push_back(node);
+    return;
+  }
+  if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_TEMPLATE) return;
+  const GumboTag tag = node->v.element.tag;
+  if (tag == GUMBO_TAG_SCRIPT || tag == GUMBO_TAG_STYLE) return;
+  const GumboVector& children = node->v.element.children;
+  for (unsigned k = 0; k < children.length; ++k) {
+    CollectText(static_cast<const GumboNode*>(children.data[k]), out);
+  }
+}
+
+}  // namespace
+
+std::string SqueezeBlanks(std::string_view text) {
+  std::string out;
+  bool blank = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    std::size_t width = 0;
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') width = 1;
+    if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xA0)
+      width = 2;                                                      // no-break space
+    if (c == 0xE3 && text.substr(i, 3) == "\xE3\x80\x80") width = 3;  // ideographic space
+    if (width > 0) {
+      blank = true;
+      i += width - 1;
+      continue;
+    }
+    if (blank && !out.empty()) out += ' ';
+    blank = false;
+    out += static_cast<char>(c);
+  }
+  return out;
+}
+
+HtmlPage::HtmlPage(std::string utf8) : source_(std::move(utf8)) {
+  GumboOptions options = kGumboDefaultOptions;
+  options.max_errors = 0;
+  output_ = gumbo_parse_with_options(&options, source_.data(), source_.size());
+  if (output_ != nullptr) Collect(output_->root, elements_);
+}
+
+HtmlPage::~HtmlPage() {
+  if (output_ != nullptr) gumbo_destroy_output(&kGumboDefaultOptions, output_);
+}
+
+const HtmlNode* HtmlPage::Root() const {
+  return output_ != nullptr ? output_->root : nullptr;
+}
+
+ByteSpan HtmlPage::Whole(const HtmlNode* element) const {
+  const GumboElement& e = element->v.element;
+  ByteSpan span{e.start_pos.offset, e.start_pos.offset + e.original_tag.length};
+  if (e.original_end_tag.data != nullptr && e.original_end_tag.length > 0) {
+    span.end = std::max(span.end, e.end_pos.offset + e.original_end_tag.length);
+  } else {
+    for (unsigned k = 0; k < e.children.length; ++k) {
+      const GumboNode* child = static_cast<const GumboNode*>(e.children.data[k]);
+      if (child->type == GUMBO_NODE_ELEMENT && Written(child)) {
+        span.end = std::max(span.end, Whole(child).end);
+      } else if (child->type != GUMBO_NODE_ELEMENT && child->type != GUMBO_NODE_DOCUMENT) {
+        span.end =
+            std::max(span.end, child->v.text.start_pos.offset + child->v.text.original_text.length);
+      }
+    }
+  }
+  return {span.begin, std::min(span.end, source_.size())};
+}
+
+ByteSpan HtmlPage::Inner(const HtmlNode* element) const {
+  const GumboElement& e = element->v.element;
+  const std::size_t begin = e.start_pos.offset + e.original_tag.length;
+  std::size_t end = Whole(element).end;
+  if (e.original_end_tag.data != nullptr && e.original_end_tag.length > 0) end = e.end_pos.offset;
+  return {begin, std::max(begin, end)};
+}
+
+std::vector<std::pair<std::string, ByteSpan>> HtmlPage::Attributes(const HtmlNode* element) const {
+  std::vector<std::pair<std::string, ByteSpan>> out;
+  const GumboVector& attributes = element->v.element.attributes;
+  for (unsigned k = 0; k < attributes.length; ++k) {
+    const GumboAttribute* a = static_cast<const GumboAttribute*>(attributes.data[k]);
+    if (a->original_value.data == nullptr) continue;
+    std::size_t begin = static_cast<std::size_t>(a->original_value.data - source_.data());
+    std::size_t length = a->original_value.length;
+    if (begin > source_.size()) continue;  // a value the parser made up
+    if (length >= 2 && (a->original_value.data[0] == '"' || a->original_value.data[0] == '\'')) {
+      ++begin;
+      length -= 2;
+    }
+    out.emplace_back(a->name, ByteSpan{begin, begin + length});
+  }
+  return out;
+}
+
+ByteSpan HtmlPage::AttributeValue(const HtmlNode* element, std::string_view name) const {
+  for (const auto& [attribute, span] : Attributes(element)) {
+    if (attribute == name) return span;
+  }
+  return {};
+}
+
+std::string HtmlPage::TagName(const HtmlNode* element) const {
+  const GumboElement& e = element->v.element;
+  if (e.tag != GUMBO_TAG_UNKNOWN) return gumbo_normalized_tagname(e.tag);
+  GumboStringPiece name = e.original_tag;
+  gumbo_tag_from_original_text(&name);
+  std::string out(name.data, name.length);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+const HtmlNode* HtmlPage::Parent(const HtmlNode* element) const {
+  const GumboNode* parent = element->parent;
+  while (parent != nullptr && parent->type == GUMBO_NODE_ELEMENT && !Written(parent)) {
+    parent = parent->parent;
+  }
+  return parent != nullptr && parent->type == GUMBO_NODE_ELEMENT ? parent : nullptr;
+}
+
+std::vector<ByteSpan> HtmlPage::TextSpans(const HtmlNode* element) const {
+  std::vector<const GumboNode*> texts;
+  if (element != nullptr) CollectText(element, texts);
+  std::vector<ByteSpan> spans;
+  for (const GumboNode* text : texts) {
+    const std::size_t begin = text->v.text.start_pos.offset;
+    const std::size_t end = begin + text->v.text.original_text.length;
+    if (text->v.text.original_text.data != nullptr && end <= source_.size()) {
+      spans.push_back({begin, end});
+    }
+  }
+  return spans;
+}
+
+std::string HtmlPage::VisibleText(const HtmlNode* element) const {
+  std::vector<const GumboNode*> texts;
+  CollectText(element, texts);
+  std::string all;
+  for (const GumboNode* text : texts) all += text->v.text.text;
+  return SqueezeBlanks(all);
+}
+
+}  // namespace mlf

@@ -1,0 +1,70 @@
+// A result page parsed as browsers parse it (gumbo's HTML5 parser), for the learner: the
+// elements with their places in the page's bytes, their attributes and their text.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct GumboInternalNode;
+struct GumboInternalOutput;
+
+namespace mlf {
+
+// A span of the page's bytes.
+struct ByteSpan {
+  std::size_t begin = 0, end = 0;
+  bool empty() const { return end <= begin; }
+  bool Contains(const ByteSpan& other) const { return begin <= other.begin && other.end <= end; }
+};
+
+using HtmlNode = GumboInternalNode;
+
+class HtmlPage {
+ public:
+  // `utf8`: the page's text in UTF-8.
+  explicit HtmlPage(std::string utf8);
+  ~HtmlPage();
+  HtmlPage(const HtmlPage&) = delete;
+  HtmlPage& operator=(const HtmlPage&) = delete;
+
+  const std::string& Source() const { return source_; }
+  std::string_view SourceOf(ByteSpan span) const {
+    return std::string_view(source_).substr(span.begin, span.end - span.begin);
+  }
+
+  // The document's root element (there is one even when the page writes none).
+  const HtmlNode* Root() const;
+  // Every element written in the page (not those the parser made up), in page order.
+  const std::vector<const HtmlNode*>& Elements() const { return elements_; }
+
+  // An element's span, from its start tag to the end of its end tag (or of its last
+  // child, when the end tag is not written).
+  ByteSpan Whole(const HtmlNode* element) const;
+  // What lies between its start tag and its end tag.
+  ByteSpan Inner(const HtmlNode* element) const;
+  // The span of attribute `name`'s value (inside the quotes), or an empty span at 0.
+  ByteSpan AttributeValue(const HtmlNode* element, std::string_view name) const;
+  // Every attribute's name and value span.
+  std::vector<std::pair<std::string, ByteSpan>> Attributes(const HtmlNode* element) const;
+  // The tag's name in lower case ("a", "tr"; the written name for unknown tags).
+  std::string TagName(const HtmlNode* element) const;
+  const HtmlNode* Parent(const HtmlNode* element) const;
+  // The text nodes inside an element, each with its span (references still written).
+  std::vector<ByteSpan> TextSpans(const HtmlNode* element) const;
+  // What a person reads of an element: its text with references decoded, blanks made one.
+  std::string VisibleText(const HtmlNode* element) const;
+
+ private:
+  std::string source_;
+  GumboInternalOutput* output_ = nullptr;
+  std::vector<const HtmlNode*> elements_;
+};
+
+// Text with every run of blanks (including no-break spaces) made one space, ends trimmed.
+std::string SqueezeBlanks(std::string_view text);
+
+}  // namespace mlf

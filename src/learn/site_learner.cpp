@@ -1,0 +1,185 @@
+#include "learn/site_learner.h"
+
+#include <algorithm>
+#include <regex>
+
+#include "learn/address_learning.h"
+#include "learn/html_page.h"
+#include "scrape/cell_text.h"
+#include "scrape/definition_reading.h"
+#include "text/code_page.h"
+
+namespace mlf {
+
+namespace {
+
+// The page count the definition reads on the page, or none.
+std::optional<int> PagesRead(const SiteDefinition& site, const Text& pageText) {
+  PatternMatcher matcher;
+  const DefinitionReading read = ReadDefinitionPage(site, pageText, matcher, true);
+  if (!read.refusal.empty()) return std::nullopt;
+  return read.reading.totalPages;
+}
+
+std::string Escaped(std::string_view raw) {
+  std::string out;
+  for (char c : raw) {
+    if (std::string_view("\\^$.|?*+()[]{}/").find(c) != std::string_view::npos) out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+// The address a link of the page leads to, from the page's own address.
+std::string Resolved(std::string_view href, std::string_view address) {
+  const std::size_t scheme = address.find("://");
+  const std::size_t host_end = std::min(address.find_first_of("/?#", scheme + 3), address.size());
+  if (href.rfind("http://", 0) == 0 || href.rfind("https://", 0) == 0) return std::string(href);
+  if (href.rfind("//", 0) == 0)
+    return std::string(address.substr(0, scheme + 1)) + std::string(href);
+  if (href.rfind("/", 0) == 0) return std::string(address.substr(0, host_end)) + std::string(href);
+  const std::size_t query = std::min(address.find('?', host_end), address.size());
+  if (href.rfind("?", 0) == 0) return std::string(address.substr(0, query)) + std::string(href);
+  const std::size_t dir = address.substr(0, query).rfind('/');
+  return std::string(
+             address.substr(0, dir == std::string_view::npos || dir < host_end ? query : dir + 1)) +
+         std::string(href);
+}
+
+// The page count from the pager: the largest page number among the links of the
+// address's own shape, and a pattern that reads it on any page of the site.
+void LearnPager(const HtmlPage& page, const Text& pageText, SiteDefinition& site,
+                std::string_view address, LearnedSite& learned) {
+  const std::string& url = site.searchUrl;
+  const std::size_t page_at = url.find("{page}");
+  if (page_at == std::string::npos) {
+    learned.notLearned.push_back("no page number in the address: one page");
+    return;
+  }
+  // The address's shape as a regular expression over a link's full address.
+  std::string shape;
+  for (std::size_t i = 0; i < url.size();) {
+    if (url.compare(i, 9, "{keyword}") == 0) {
+      shape += "[^/?&#]*", i += 9;
+    } else if (url.compare(i, 6, "{page}") == 0) {
+      shape += "(\\d+)", i += 6;
+    } else {
+      shape += Escaped(url.substr(i, 1)), ++i;
+    }
+  }
+  const std::regex link_shape(shape, std::regex::icase);
+  const std::string after_page = url.substr(page_at + 6);
+  std::string before_page = url.substr(0, page_at);
+  if (const std::size_t kw = before_page.find("{keyword}"); kw != std::string::npos) {
+    before_page = before_page.substr(kw + 9);
+  }
+  if (before_page.size() > 12) before_page = before_page.substr(before_page.size() - 12);
+  int largest = -1;
+  std::string largest_href;
+  for (const HtmlNode* element : page.Elements()) {
+    if (page.TagName(element) != "a") continue;
+    const std::string_view href = page.SourceOf(page.AttributeValue(element, "href"));
+    if (href.empty()) continue;
+    const std::string full =
+        Resolved(TextToUtf8(DecodeCharacterReferences(TextFromUtf8(std::string(href)))), address);
+    std::smatch m;
+    if (std::regex_match(full, m, link_shape) && m[1].length() <= 6) {
+      const int number = std::stoi(m[1].str());
+      if (number > largest) largest = number, largest_href = std::string(href);
+    }
+  }
+  if (largest <= site.firstPage) {
+    learned.notLearned.push_back("no pager: one page");
+    return;
+  }
+  if (site.firstPage != 1) {
+    learned.notLearned.push_back("the pager counts pages from " + std::to_string(site.firstPage) +
+                                 ": no page count");
+    return;
+  }
+  // What the largest page's link writes just before and after its number.
+  const std::string number = std::to_string(largest);
+  const std::size_t at = largest_href.rfind(number);
+  if (at == std::string::npos) return;
+  std::string before = largest_href.substr(0, at);
+  const std::string after = largest_href.substr(at + number.size());
+  const std::size_t keep = std::min(before.size(), std::max<std::size_t>(1, before_page.size()));
+  before = before.substr(before.size() - keep);
+  const std::string link =
+      "href=[\"']?[^\"'>]*" + Escaped(before) + "(?<pages>\\d+)" + Escaped(after) + "[\"'>\\s]";
+  for (const std::string& pattern :
+       {"[\\s\\S]*" + link, "[\\s\\S]*" + link + "[^>]*>\\s*\\d+\\s*<"}) {
+    site.pageCountPattern = pattern;
+    if (PagesRead(site, pageText) == largest) return;
+  }
+  site.pageCountPattern.clear();
+  learned.notLearned.push_back("the pager's largest page (" + number +
+                               ") is not where a pattern finds it: no page count");
+}
+
+// A phrase that states the page count: 共12页, 第 1/5 页, Page 1 of 23.
+bool LearnPhrase(const Text& pageText, SiteDefinition& site) {
+  static const char* const kPhrases[] = {
+      "共\\s*(?<pages>\\d+)\\s*页", "第\\s*\\d+\\s*/\\s*(?<pages>\\d+)\\s*页",
+      "第\\s*\\d+\\s*页\\s*/\\s*共\\s*(?<pages>\\d+)", "Page\\s+\\d+\\s+of\\s+(?<pages>\\d+)",
+      "(?<pages>\\d+)\\s*pages"};
+  for (const char* phrase : kPhrases) {
+    PatternMatcher matcher;
+    if (!matcher.Create(TextFromUtf8(phrase), pageText, {.namedGroups = true}) ||
+        matcher.MatchCount() == 0) {
+      continue;
+    }
+    site.pageCountPattern = phrase;
+    if (PagesRead(site, pageText).has_value()) return true;
+  }
+  site.pageCountPattern.clear();
+  return false;
+}
+
+std::string IdFromHost(std::string_view address) {
+  const std::size_t scheme = address.find("://");
+  std::string host(
+      address.substr(scheme + 3, address.find_first_of("/?#:", scheme + 3) - scheme - 3));
+  if (host.rfind("www.", 0) == 0) host = host.substr(4);
+  std::string id;
+  for (char c : host) {
+    id += std::isalnum(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c)) : '-';
+  }
+  return id.empty() ? "site" : id;
+}
+
+}  // namespace
+
+LearnedSite LearnSite(const Text& pageText, std::string_view address, std::string_view keyword) {
+  LearnedSite learned;
+  LearnedAddress where = LearnAddress(address, keyword);
+  if (!where.problem.empty()) {
+    learned.problem = where.problem;
+    return learned;
+  }
+  if (keyword.empty()) learned.notes.push_back("keyword taken from the address: " + where.keyword);
+  const HtmlPage page(TextToUtf8(pageText));
+  LearnedEntries entries = LearnEntries(page, pageText);
+  learned.entries = entries.entries;
+  if (!entries.problem.empty()) {
+    learned.problem = entries.problem;
+    return learned;
+  }
+  for (const std::string& field : entries.missing)
+    learned.notLearned.push_back("no " + field + " found");
+
+  SiteDefinition site;
+  site.id = IdFromHost(address);
+  site.name = site.id;
+  site.searchUrl = where.searchUrl;
+  site.firstPage = where.firstPage;
+  site.encoding = where.encoding.empty() ? "UTF-8" : where.encoding;
+  site.entryPattern = entries.pattern;
+  site.testKeyword = where.keyword;
+  if (!LearnPhrase(pageText, site)) LearnPager(page, pageText, site, address, learned);
+  learned.pages = PagesRead(site, pageText);
+  learned.site = site;
+  return learned;
+}
+
+}  // namespace mlf

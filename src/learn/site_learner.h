@@ -1,0 +1,31 @@
+// A site learned from one of its result pages: the query address from the page's address
+// and keyword, the entry pattern from the entries around the page's magnet links, the page
+// count from the pager or a phrase that states it; the definition proved on the same page.
+// Nothing in it knows a particular site.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "learn/entry_learning.h"
+#include "scrape/site_definition.h"
+#include "text/text.h"
+
+namespace mlf {
+
+struct LearnedSite {
+  std::optional<SiteDefinition> site;   // none: `problem` says why
+  std::string problem;                  // UTF-8
+  std::vector<std::string> notLearned;  // "no date found", "no pager: one page"
+  std::vector<std::string> notes;       // "keyword taken from the address: 电影"
+  std::vector<SeenEntry> entries;       // every distinct magnet link of the page, as seen
+  std::optional<int> pages;             // the page count the definition reads on the page
+};
+
+// `pageText`: the page as the program reads it; `address` the address it was fetched
+// from; `keyword` (UTF-8) what it was searched with, or empty.
+LearnedSite LearnSite(const Text& pageText, std::string_view address, std::string_view keyword);
+
+}  // namespace mlf

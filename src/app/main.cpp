@@ -52,8 +52,9 @@ bool ReadSettings(const QApplication& application, mlf::ProgramSettings& setting
   }
   settings = mlf::LoadSettings(
       mlf::SettingsFilePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")), overrides);
-  settings.sites = mlf::LoadSiteDefinitions(mlf::SiteDefinitionDirectories(
-      std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"), std::getenv("XDG_DATA_DIRS")));
+  settings.siteFolders = mlf::SiteDefinitionDirectories(
+      std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"), std::getenv("XDG_DATA_DIRS"));
+  settings.sites = mlf::LoadSiteDefinitions(settings.siteFolders);
   settings.chosenSiteFile =
       mlf::ChosenSiteFilePath(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
   return true;

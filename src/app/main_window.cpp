@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include <QSignalBlocker>
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -242,6 +244,7 @@ void MainWindow::MakeShortcuts() {
   });
   shortcut(QKeySequence::Copy, [this] { emit copyKeyPressed(); });
   shortcut(QKeySequence(Qt::Key_Escape), [this] { emit cancelRequested(); });
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_N), [this] { emit addSiteRequested(); });
 }
 
 void MainWindow::CentreOnScreen() {
@@ -367,7 +370,18 @@ void MainWindow::PopUpMenu(const QPoint& screenPosition) {
 
 void MainWindow::SetSiteChoices(const std::vector<SiteChoice>& choices,
                                 const std::string& chosenId) {
-  if (choices.size() < 2 || site_chooser_ != nullptr) return;
+  if (choices.size() < 2) return;
+  if (site_chooser_ != nullptr) {
+    const QSignalBlocker quiet(site_chooser_);
+    site_chooser_->clear();
+    for (const SiteChoice& choice : choices) {
+      site_chooser_->addItem(ToQString(VisibleText(choice.name, 64)),
+                             QString::fromStdString(choice.id));
+    }
+    site_chooser_->setCurrentIndex(
+        std::max(0, site_chooser_->findData(QString::fromStdString(chosenId))));
+    return;
+  }
   // The chooser takes the left part of the keyword box's place.
   constexpr int kChooserWidth = 96, kGap = 4;
   const QRect box = kControls[kSearchBox].geometry;

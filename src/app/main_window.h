@@ -60,7 +60,8 @@ class MainWindow : public QWidget {
   void SetStatusText(const Text& text);
   // With more than one choice: a site chooser beside the keyword box, which narrows to
   // make room, the choice of `chosenId` selected (else the first). Each entry carries its
-  // site's id. With one choice or none the window stays as it is.
+  // site's id. With one choice or none the window stays as it is. Called again, the
+  // chooser takes the new choices (a site was added) without a siteChosen.
   void SetSiteChoices(const std::vector<SiteChoice>& choices, const std::string& chosenId);
   // The id of the site chosen; empty when there is no chooser.
   std::string ChosenSiteId() const;
@@ -83,6 +84,7 @@ class MainWindow : public QWidget {
   void cancelRequested();       // Escape, wherever the focus is
   void closing();               // the window is being closed
   void siteChosen();            // the user chose another site
+  void addSiteRequested();      // Ctrl+N: 添加站点
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

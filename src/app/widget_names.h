@@ -16,5 +16,13 @@ inline constexpr const char* kSearchBox = "编辑框_搜索框";
 inline constexpr const char* kMenu = "菜单";
 // Only there when the user has site definitions.
 inline constexpr const char* kSiteChooser = "组合框_站点";
+// The dialog that learns a site from one result page (Ctrl+N).
+inline constexpr const char* kAddSiteDialog = "对话框_添加站点";
+inline constexpr const char* kAddSiteAddress = "编辑框_结果页地址";
+inline constexpr const char* kAddSiteKeyword = "编辑框_关键词";
+inline constexpr const char* kAddSiteName = "编辑框_站点名称";
+inline constexpr const char* kAddSiteReport = "标签_学习结果";
+inline constexpr const char* kAddSiteLearnButton = "按钮_学习";
+inline constexpr const char* kAddSiteSaveButton = "按钮_保存";
 
 }  // namespace mlf::widget_name

@@ -92,6 +92,7 @@ WindowCommands::WindowCommands(MainWindow& window, AppState& state, HttpTranspor
   connect(&window, &MainWindow::copyKeyPressed, this, &WindowCommands::CopySelectedLink);
   connect(&window, &MainWindow::cancelRequested, this, &WindowCommands::CancelSearch);
   connect(&window, &MainWindow::closing, this, &WindowCommands::CancelSearch);
+  connect(&window, &MainWindow::addSiteRequested, this, &WindowCommands::AddSiteCommand);
   transport_.SetTransferWatcher(
       [this](const TransferProgress& progress) { return WatchTransfer(progress); });
   // A page read on this thread hears Escape and closing between two matches, as a
@@ -118,6 +119,10 @@ WindowCommands::WindowCommands(MainWindow& window, AppState& state, HttpTranspor
               " 个站点定义无法使用";
   }
   if (!notice.empty()) window_.SetStatusText(TextFromUtf8(notice));
+  // A first start: nothing to search but the placeholder, and how to add a site.
+  if (notice.empty() && settings_.sites.sites.empty() && settings_.site.empty()) {
+    window_.SetStatusText(T("尚未设置搜索站点：按 Ctrl+N 添加站点"));
+  }
   if (!settings_.sites.problems.empty() || !settings_.sites.warnings.empty()) {
     std::vector<Text> details{TextFromUtf8(notice)};
     for (const SiteFileProblem& problem : settings_.sites.problems)
@@ -129,7 +134,7 @@ WindowCommands::WindowCommands(MainWindow& window, AppState& state, HttpTranspor
   OfferSites();
 }
 
-void WindowCommands::OfferSites() {
+void WindowCommands::OfferSites(const std::string& preferred) {
   // The site setting names the built-in site, a definition, or a host of the built-in
   // layout, which the built-in entry then searches.
   const SiteValue value = ResolveSiteValue(settings_.sites, settings_.site);
@@ -141,7 +146,9 @@ void WindowCommands::OfferSites() {
   for (const SiteDefinition& site : settings_.sites.sites)
     choices.push_back({TextFromUtf8(site.name), site.id});
   std::string chosen = kBuiltInSiteId;
-  if (value.kind == SiteValue::Kind::kDefinition) {
+  if (!preferred.empty()) {
+    chosen = preferred;
+  } else if (value.kind == SiteValue::Kind::kDefinition) {
     chosen = value.definition->id;
   } else if (settings_.site.empty() || value.kind != SiteValue::Kind::kBuiltIn) {
     if (!settings_.chosenSiteFile.empty()) {
@@ -152,7 +159,8 @@ void WindowCommands::OfferSites() {
     }
   }
   window_.SetSiteChoices(choices, chosen);
-  connect(&window_, &MainWindow::siteChosen, this, &WindowCommands::SiteChosen);
+  connect(&window_, &MainWindow::siteChosen, this, &WindowCommands::SiteChosen,
+          Qt::UniqueConnection);
 }
 
 const SiteDefinition* WindowCommands::ChosenSite() const {
@@ -292,7 +300,8 @@ void WindowCommands::ShowStatus(const SiteAnswer& answer) {
       }
       // The built-in site is a placeholder: say where the user's own is set.
       if (settings_.site.empty() && !settings_.filePath.empty()) {
-        text = Concat(text, TextFromUtf8("；请在 " + settings_.filePath + " 中设置 site"));
+        text = Concat(text, TextFromUtf8("；请按 Ctrl+N 添加站点，或在 " + settings_.filePath +
+                                         " 中设置 site"));
       }
       window_.SetStatusText(text);
       return;
@@ -311,6 +320,14 @@ void WindowCommands::ShowStatus(const SiteAnswer& answer) {
       return;
     case SiteEnding::kLayoutAlarm:
       window_.SetStatusText(Concat(page, T("："), T(kLayoutWarningUtf8), file));
+      if (site != nullptr) {
+        // The site may have changed its layout: Ctrl+N relearns it from this very page.
+        repair_ =
+            Repair{site->id, TextToUtf8(answer.outcome.address), TextToUtf8(window_.SearchText())};
+        window_.SetStatusDetails(
+            {Concat(page, T("："), T(kLayoutWarningUtf8), file),
+             TextFromUtf8("按 Ctrl+N 从这一页重新学习“" + site->name + "”（旧文件保留为 .bak）")});
+      }
       return;
     case SiteEnding::kRows:
       break;

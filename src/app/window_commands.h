@@ -3,11 +3,14 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <chrono>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/add_site_dialog.h"
 #include "app/all_sites_search.h"
 #include "app/app_state.h"
 #include "app/main_window.h"
@@ -63,6 +66,12 @@ class WindowCommands : public QObject {
 
   bool Searching() const { return searching_; }
 
+  // 添加站点 (Ctrl+N, window_add_site.cpp): the dialog that learns a site from one result
+  // page, filled with the last address and keyword of a site whose layout alarm rang.
+  void AddSiteCommand();
+  // The dialog while it is open, else null.
+  AddSiteDialog* AddSiteDialogShown() const { return add_site_; }
+
  private:
   // Sets CurrentPage and searches; a cancelled search puts the page back.
   void SearchFrom(int page);
@@ -74,13 +83,18 @@ class WindowCommands : public QObject {
   // The site chooser: 全部站点 first when there are two definitions or more, then the
   // built-in site, then each definition; the first choice is the definition the settings
   // name, else the one remembered, else the built-in site.
-  void OfferSites();
+  void OfferSites(const std::string& preferred = {});
   void SiteChosen();
   // The chosen definition, or null for the built-in site (and for every site).
   const SiteDefinition* ChosenSite() const;
   bool AllSitesChosen() const;
   // The chosen site as the one search routine takes it.
   SiteToSearch ChosenSiteToSearch() const;
+
+  // The dialog's two steps: learn from the page at its address, save what was learned
+  // (a repaired site's old file kept as ID.toml.bak) and choose the site.
+  void LearnFromDialog();
+  void SaveLearnedSite();
 
   // Every site at once (window_all_sites.cpp): each site's rows listed as it answers,
   // merged by infohash, with a site column; the status bar sums up each site's outcome.
@@ -99,6 +113,14 @@ class WindowCommands : public QObject {
   bool page_unchanged_ = false;
   double claimed_pages_ = 0;  // the page count page 1 claimed, whole
   std::chrono::steady_clock::time_point progress_shown_at_;
+  QPointer<AddSiteDialog> add_site_;
+  std::optional<SiteDefinition> learned_;  // what the dialog's last learning gave
+  std::string learned_from_;               // the address it was learned from (UTF-8)
+  // The defined site whose layout alarm rang last, to relearn with Ctrl+N.
+  struct Repair {
+    std::string id, address, keyword;  // UTF-8
+  };
+  std::optional<Repair> repair_;
 };
 
 // A message box captioned "提示" with the information icon and an OK button.

@@ -14,8 +14,6 @@
 #include "text/code_page.h"
 #include "text/visible_text.h"
 #include "web/curl_transport.h"
-#include "web/page_decoding.h"
-#include "web/web_request.h"
 
 namespace mlf {
 
@@ -25,26 +23,6 @@ struct LearnArgs {
   std::string keyword, id, name, pageFile, address;
   bool print = false, replace = false;
 };
-
-// The page at `address` as the program reads it; empty, and `problem` said, when none came.
-Text FetchPage(const std::string& address, const SearchSettings& settings, std::string& problem) {
-  CurlTransport transport;
-  ResponseOutputs response;
-  RequestOptions options = SearchRequestOptions(settings, TextFromUtf8(address));
-  Text page = WebRequest(options, response, transport);
-  if (response.failure) {
-    problem = TextToUtf8(response.statusText) + " " + TextToUtf8(response.failureReason);
-    return {};
-  }
-  if (response.httpStatus < 200 || response.httpStatus >= 300) {
-    problem = "HTTP " + std::to_string(response.httpStatus);
-    return {};
-  }
-  // A page that names no charset is read as UTF-8 when it is UTF-8.
-  PatternMatcher declaration;
-  const Text header = CharsetFromContentType(response.rawHeaders);
-  return DecodePageText(response.body, declaration, header.empty() ? "UTF-8"_t : header);
-}
 
 std::string Now() {
   const std::time_t now = std::time(nullptr);
@@ -58,11 +36,12 @@ int Learn(const LearnArgs& args, const SettingsSource& source) {
   if (!args.pageFile.empty()) {
     std::string bytes;
     if (!ReadInputFile(args.pageFile, bytes)) return kExitUsage;
-    PatternMatcher declaration;
-    page = DecodePageText(std::move(bytes), declaration, "UTF-8"_t);
+    page = DecodePageToLearn(std::move(bytes));
   } else {
     std::string problem;
-    page = FetchPage(args.address, LoadSettings(source.filePath, {}).search, problem);
+    CurlTransport transport;
+    page = FetchPageToLearn(args.address, LoadSettings(source.filePath, {}).search, transport,
+                            problem);
     if (page.empty()) {
       PrintError("cannot fetch " + args.address + ": " + problem);
       return kExitFailed;

@@ -43,6 +43,9 @@ struct ProgramSettings {
   // file that remembers the window's choice among them (empty: none is remembered).
   SiteCatalog sites;
   std::string chosenSiteFile;
+  // The folders the definitions were loaded from, the user's first: where a site the
+  // window learns is written.
+  std::vector<std::string> siteFolders;
 };
 
 // The settings file at `filePath` (INI lines "key = value", UTF-8; keys site, proxy,

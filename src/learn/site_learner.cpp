@@ -8,6 +8,8 @@
 #include "scrape/cell_text.h"
 #include "scrape/definition_reading.h"
 #include "text/code_page.h"
+#include "web/page_decoding.h"
+#include "web/web_request.h"
 
 namespace mlf {
 
@@ -149,6 +151,35 @@ std::string IdFromHost(std::string_view address) {
 }
 
 }  // namespace
+
+Text DecodePageToLearn(std::string bytes, const Text& headerCharset) {
+  Text charset = headerCharset;
+  if (charset.empty()) {
+    const bool utf8 = Utf16ToUtf8(Utf8ToUtf16(bytes)) == bytes;
+    charset = utf8 ? "UTF-8"_t : "GBK"_t;
+  }
+  PatternMatcher declaration;
+  return DecodePageText(std::move(bytes), declaration, charset);
+}
+
+Text FetchPageToLearn(const std::string& address, const SearchSettings& settings,
+                      HttpTransport& transport, std::string& problem) {
+  ResponseOutputs response;
+  RequestOptions options = SearchRequestOptions(settings, TextFromUtf8(address));
+  WebRequest(options, response, transport);
+  if (response.failure) {
+    problem = TextToUtf8(response.statusText);
+    if (!response.failureReason.empty())
+      problem += "（" + TextToUtf8(response.failureReason) + "）";
+    return {};
+  }
+  if (response.httpStatus < 200 || response.httpStatus >= 300) {
+    problem = TextToUtf8(response.statusText);
+    return {};
+  }
+  std::string body(response.body.begin(), response.body.end());
+  return DecodePageToLearn(std::move(body), CharsetFromContentType(response.rawHeaders));
+}
 
 LearnedSite LearnSite(const Text& pageText, std::string_view address, std::string_view keyword) {
   LearnedSite learned;

@@ -11,7 +11,9 @@
 
 #include "learn/entry_learning.h"
 #include "scrape/site_definition.h"
+#include "scrape/site_search.h"
 #include "text/text.h"
+#include "web/http_transport.h"
 
 namespace mlf {
 
@@ -27,5 +29,14 @@ struct LearnedSite {
 // `pageText`: the page as the program reads it; `address` the address it was fetched
 // from; `keyword` (UTF-8) what it was searched with, or empty.
 LearnedSite LearnSite(const Text& pageText, std::string_view address, std::string_view keyword);
+
+// A page's bytes as the program reads them for learning: in the charset the page or
+// `headerCharset` names, else UTF-8 when the bytes are UTF-8, else GBK.
+Text DecodePageToLearn(std::string bytes, const Text& headerCharset = {});
+
+// The page at `address`, fetched with `settings` (proxy, time-out) through `transport`,
+// and read by DecodePageToLearn; empty, with `problem` (UTF-8), when no page came.
+Text FetchPageToLearn(const std::string& address, const SearchSettings& settings,
+                      HttpTransport& transport, std::string& problem);
 
 }  // namespace mlf

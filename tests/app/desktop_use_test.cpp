@@ -255,8 +255,10 @@ void DesktopUseTest::failureOnThePlaceholderSiteSaysWhereToSetIt() {
   settings.filePath = "/home/me/.config/milianfang/milianfang.conf";
   Start(settings);
   Search("电影");
-  QVERIFY2(Status().contains(U("请在 /home/me/.config/milianfang/milianfang.conf 中设置 site")),
-           qPrintable(Status()));
+  QVERIFY2(
+      Status().contains(
+          U("请按 Ctrl+N 添加站点，或在 /home/me/.config/milianfang/milianfang.conf 中设置 site")),
+      qPrintable(Status()));
 }
 
 }  // namespace mlf

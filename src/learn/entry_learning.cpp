@@ -1,7 +1,9 @@
 #include "learn/entry_learning.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
+#include <set>
 
 #include "learn/field_shapes.h"
 #include "scrape/cell_text.h"
@@ -71,10 +73,13 @@ std::string_view Trim(std::string_view s, std::size_t* front = nullptr) {
 void FindName(const HtmlPage& page, const std::vector<ByteSpan>& texts, ByteSpan within,
               Region& region) {
   std::size_t best = 0;
-  for (const HtmlNode* element : page.Elements()) {
+  const std::vector<const HtmlNode*>& elements = page.Elements();
+  auto first =
+      std::lower_bound(elements.begin(), elements.end(), within.begin,
+                       [&](const HtmlNode* e, std::size_t at) { return page.StartOf(e) < at; });
+  for (auto it = first; it != elements.end() && page.StartOf(*it) < within.end; ++it) {
+    const HtmlNode* element = *it;
     const ByteSpan whole = page.Whole(element);
-    if (whole.begin < within.begin) continue;
-    if (whole.begin >= within.end) break;
     if (page.TagName(element) != "a" || !Within(within, whole)) continue;
     if (StartsWithMagnet(page.SourceOf(page.AttributeValue(element, "href")))) continue;
     const std::string seen = page.VisibleText(element);
@@ -108,7 +113,38 @@ bool EndsWithFilesLabel(std::string_view written) {
   return false;
 }
 
-void FindShapedFields(const HtmlPage& page, const std::vector<ByteSpan>& texts, Region& region) {
+// A field found in a text, and where it stands: the tag before it (name and class) and
+// the label just before it in its text ("Size:", "大小："). The same signature in every
+// entry is what tells the entries' size from a "4K" in one entry's file name.
+struct Candidate {
+  FieldKind kind;
+  ByteSpan span;
+  std::string signature;
+};
+
+std::string Signature(const HtmlPage& page, ByteSpan span) {
+  const std::string_view before = std::string_view(page.Source()).substr(0, span.begin);
+  const std::size_t open = before.rfind('<');
+  if (open == std::string_view::npos) return {};
+  const std::size_t close = before.find('>', open);
+  if (close == std::string_view::npos) return {};
+  const std::string_view tag = before.substr(open, close - open + 1);
+  std::string signature(tag.substr(0, tag.find_first_of(" \t\r\n>")));
+  if (const std::size_t cls = tag.find("class="); cls != std::string_view::npos) {
+    const std::size_t end = tag.find_first_of("\"' >", cls + 7);
+    signature +=
+        "." + std::string(tag.substr(cls + 6, end == std::string_view::npos ? 0 : end - cls - 6));
+  }
+  std::string_view label = before.substr(close + 1);
+  if (const std::size_t cut = label.find_last_of("|,;"); cut != std::string_view::npos) {
+    label = label.substr(cut + 1);
+  }
+  return signature + "|" + SqueezeBlanks(label);
+}
+
+std::vector<Candidate> FindCandidates(const HtmlPage& page, const std::vector<ByteSpan>& texts,
+                                      const Region& region) {
+  std::vector<Candidate> found;
   std::string_view previous;
   for (const ByteSpan& text : texts) {
     if (region.name && Within(*region.name, text)) continue;
@@ -117,24 +153,58 @@ void FindShapedFields(const HtmlPage& page, const std::vector<ByteSpan>& texts, 
     const std::string_view bare = Trim(written, &front);
     const bool number =
         !bare.empty() && bare.find_first_not_of("0123456789") == std::string_view::npos;
-    if (!region.files && number && EndsWithFilesLabel(previous)) {
-      region.files = ByteSpan{text.begin + front, text.begin + front + bare.size()};
+    if (number && EndsWithFilesLabel(previous)) {
+      const ByteSpan span{text.begin + front, text.begin + front + bare.size()};
+      found.push_back({FieldKind::kFiles, span, Signature(page, span)});
     }
     if (!bare.empty()) previous = written;
     for (FieldKind kind : {FieldKind::kSize, FieldKind::kDate, FieldKind::kFiles}) {
-      std::optional<ByteSpan>& field = kind == FieldKind::kSize   ? region.size
-                                       : kind == FieldKind::kDate ? region.date
-                                                                  : region.files;
-      if (field) continue;
-      if (std::optional<ByteSpan> found = FindField(kind, written)) {
-        const ByteSpan span{text.begin + found->begin, text.begin + found->end};
-        // Two fields may share a text ("Size: 701MB | Date: 2013-04-25"), never a span.
-        bool overlaps = false;
-        for (const std::optional<ByteSpan>* other : {&region.size, &region.date, &region.files}) {
-          if (*other && (*other)->begin < span.end && span.begin < (*other)->end) overlaps = true;
-        }
-        if (!overlaps) field = span;
+      if (std::optional<ByteSpan> at = FindField(kind, written)) {
+        const ByteSpan span{text.begin + at->begin, text.begin + at->end};
+        found.push_back({kind, span, Signature(page, span)});
       }
+    }
+  }
+  return found;
+}
+
+// Each entry's size, date and file count: the candidates whose signature every entry
+// has (the first such in an entry), or none; two fields never share a span.
+void ChooseShapedFields(const std::vector<std::vector<Candidate>>& candidates,
+                        std::vector<Region>& regions) {
+  for (FieldKind kind : {FieldKind::kSize, FieldKind::kDate, FieldKind::kFiles}) {
+    std::map<std::string, std::size_t> entries_with;  // signature: entries that have it
+    std::vector<std::string> order;                   // signatures as first met
+    for (const std::vector<Candidate>& entry : candidates) {
+      std::set<std::string> seen;
+      for (const Candidate& c : entry) {
+        if (c.kind != kind || !seen.insert(c.signature).second) continue;
+        if (entries_with[c.signature]++ == 0) order.push_back(c.signature);
+      }
+    }
+    for (const std::string& signature : order) {
+      if (entries_with[signature] != regions.size()) continue;
+      bool clash = false;
+      std::vector<ByteSpan> spans;
+      for (std::size_t i = 0; i < regions.size() && !clash; ++i) {
+        for (const Candidate& c : candidates[i]) {
+          if (c.kind != kind || c.signature != signature) continue;
+          for (const std::optional<ByteSpan>* other :
+               {&regions[i].size, &regions[i].date, &regions[i].files}) {
+            if (*other && (*other)->begin < c.span.end && c.span.begin < (*other)->end)
+              clash = true;
+          }
+          spans.push_back(c.span);
+          break;
+        }
+      }
+      if (clash) continue;
+      for (std::size_t i = 0; i < regions.size(); ++i) {
+        (kind == FieldKind::kSize   ? regions[i].size
+         : kind == FieldKind::kDate ? regions[i].date
+                                    : regions[i].files) = spans[i];
+      }
+      break;
     }
   }
 }
@@ -391,21 +461,24 @@ LearnedEntries LearnEntries(const HtmlPage& page, const Text& pageText) {
     last.whole.end = std::max(last.whole.end, std::min(limit, last.whole.end + widest_gap));
   }
   const std::vector<ByteSpan> texts = page.TextSpans(page.Root());
+  std::vector<std::vector<Candidate>> candidates(regions.size());
   for (std::size_t i = 0; i < regions.size(); ++i) {
     // The record's own fields first; what it lacks, from the rest of the region.
     Region& region = regions[i];
     const ByteSpan record = page.Whole(records[i]);
     std::vector<ByteSpan> in_record, in_region;
-    for (const ByteSpan& t : texts) {
-      if (Within(record, t)) in_record.push_back(t);
-      if (Within(region.whole, t)) in_region.push_back(t);
+    auto t = std::lower_bound(texts.begin(), texts.end(), region.whole.begin,
+                              [](const ByteSpan& s, std::size_t at) { return s.begin < at; });
+    for (; t != texts.end() && t->begin < region.whole.end; ++t) {
+      if (Within(record, *t)) in_record.push_back(*t);
+      if (Within(region.whole, *t)) in_region.push_back(*t);
     }
     FindName(page, in_record, record, region);
     if (!region.name) FindName(page, in_region, region.whole, region);
-    FindShapedFields(page, in_record, region);
-    FindShapedFields(page, in_region, region);
+    candidates[i] = FindCandidates(page, in_region, region);
     learned.entries[i].name = region.seenName;
   }
+  ChooseShapedFields(candidates, regions);
   if (std::any_of(regions.begin(), regions.end(), [](const Region& r) { return !r.name; })) {
     learned.problem = "an entry shows no name";
     return learned;

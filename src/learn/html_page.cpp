@@ -77,6 +77,10 @@ const HtmlNode* HtmlPage::Root() const {
   return output_ != nullptr ? output_->root : nullptr;
 }
 
+std::size_t HtmlPage::StartOf(const HtmlNode* element) const {
+  return element->v.element.start_pos.offset;
+}
+
 ByteSpan HtmlPage::Whole(const HtmlNode* element) const {
   const GumboElement& e = element->v.element;
   ByteSpan span{e.start_pos.offset, e.start_pos.offset + e.original_tag.length};

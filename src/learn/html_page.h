@@ -41,6 +41,8 @@ class HtmlPage {
   // Every element written in the page (not those the parser made up), in page order.
   const std::vector<const HtmlNode*>& Elements() const { return elements_; }
 
+  // Where an element's start tag begins (elements come in this order).
+  std::size_t StartOf(const HtmlNode* element) const;
   // An element's span, from its start tag to the end of its end tag (or of its last
   // child, when the end tag is not written).
   ByteSpan Whole(const HtmlNode* element) const;

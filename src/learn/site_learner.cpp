@@ -1,10 +1,10 @@
 #include "learn/site_learner.h"
 
 #include <algorithm>
-#include <regex>
 
 #include "learn/address_learning.h"
 #include "learn/html_page.h"
+#include "learn/utf8_pattern.h"
 #include "scrape/cell_text.h"
 #include "scrape/definition_reading.h"
 #include "text/code_page.h"
@@ -69,7 +69,7 @@ void LearnPager(const HtmlPage& page, const Text& pageText, SiteDefinition& site
       shape += Escaped(url.substr(i, 1)), ++i;
     }
   }
-  const std::regex link_shape(shape, std::regex::icase);
+  const Utf8Pattern link_shape(shape);
   const std::string after_page = url.substr(page_at + 6);
   std::string before_page = url.substr(0, page_at);
   if (const std::size_t kw = before_page.find("{keyword}"); kw != std::string::npos) {
@@ -84,9 +84,9 @@ void LearnPager(const HtmlPage& page, const Text& pageText, SiteDefinition& site
     if (href.empty()) continue;
     const std::string full =
         Resolved(TextToUtf8(DecodeCharacterReferences(TextFromUtf8(std::string(href)))), address);
-    std::smatch m;
-    if (std::regex_match(full, m, link_shape) && m[1].length() <= 6) {
-      const int number = std::stoi(m[1].str());
+    const std::optional<std::vector<ByteSpan>> m = link_shape.Find(full, true);
+    if (m && !(*m)[1].empty() && (*m)[1].end - (*m)[1].begin <= 6) {
+      const int number = std::stoi(full.substr((*m)[1].begin, (*m)[1].end - (*m)[1].begin));
       if (number > largest) largest = number, largest_href = std::string(href);
     }
   }

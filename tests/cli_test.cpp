@@ -659,3 +659,40 @@ TEST(CliSitesLearn, WritesACheckedDefinitionAndNeverOverwritesUnasked) {
 
 }  // namespace
 }  // namespace mlf
+
+namespace mlf {
+namespace {
+
+// Learned over the wire from the demo site's list layout, then searched with another
+// keyword and page through the file it wrote.
+TEST(CliSitesLearn, FromTheDemoSiteSearchesAnotherKeywordAndPage) {
+  const int port = testing_support::FreePort();
+  testing_support::ChildProcess site({MLF_DEMO_SITE_PATH, "--port", std::to_string(port)}, "/",
+                                     port);
+  ASSERT_TRUE(site.ready());
+  SiteConfig config("mlf-cli-learn-demo");
+  const std::string environment = config.Environment();
+  const std::string host = "http://127.0.0.1:" + std::to_string(port);
+  CliRun learned =
+      RunCli("sites learn --id demo --keyword 电影 '" + host + "/list/%E7%94%B5%E5%BD%B1/0'", true,
+             environment);
+  ASSERT_EQ(learned.exitCode, 0) << learned.out;
+  EXPECT_NE(learned.out.find("20 entries read"), std::string::npos) << learned.out;
+  const std::string text =
+      ReadFileBytes((config.root / "milianfang" / "sites" / "demo.toml").string());
+  EXPECT_NE(text.find("search_url = '" + host + "/list/{keyword}/{page}'"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("first_page = 0"), std::string::npos) << text;
+  EXPECT_NE(text.find("encoding = 'UTF-8'"), std::string::npos) << text;
+  // The demo site has entries for every keyword, the one no site has included.
+  EXPECT_NE(learned.out.find("not learned: no words for an empty result"), std::string::npos);
+
+  CliRun other = RunCli("search --json --site demo --page 2 音乐", false, environment);
+  ASSERT_EQ(other.exitCode, 0) << other.out;
+  auto json = nlohmann::json::parse(other.out);
+  EXPECT_EQ(json["address"], host + "/list/%E9%9F%B3%E4%B9%90/1");
+  EXPECT_FALSE(json["rows"].empty());
+}
+
+}  // namespace
+}  // namespace mlf

@@ -121,6 +121,24 @@ TEST(LearnSite, SaysWhyWhenThereIsNothingToLearn) {
   EXPECT_EQ(phrase.pages, 5);
 }
 
+TEST(LearnNoResults, TakesTheWordsOnlyTheEmptyPageHas) {
+  const Text page = TextFromUtf8(kListPage);
+  LearnedSite learned =
+      LearnSite(page, "https://example.org/search/%E7%94%B5%E5%BD%B1/1.html", "电影");
+  ASSERT_TRUE(learned.site.has_value());
+  SiteDefinition site = *learned.site;
+  const Text empty =
+      G("<html><body><div class=\"nav\"><a href=\"/\">首页</a></div>"
+        "<p>没有找到与“qzxjvkqzxjvk”相关的结果。</p><p>没有找到 相关资源</p></body></html>");
+  ASSERT_TRUE(LearnNoResults(site, page, empty));
+  EXPECT_EQ(site.noResultsPattern, "没有找到\\s+相关资源");
+  // A page that says nothing of the kind, or says it on the result page too: none.
+  SiteDefinition other = *learned.site;
+  EXPECT_FALSE(LearnNoResults(other, page, G("<p>首页</p>")));
+  EXPECT_FALSE(LearnNoResults(other, page, page));
+  EXPECT_EQ(other.noResultsPattern, "");
+}
+
 TEST(LearnSite, RealPagesGiveEveryMagnetLinkOnce) {
   struct Case {
     const char* file;

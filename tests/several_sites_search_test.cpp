@@ -53,8 +53,8 @@ SearchSettings Settings() {
 // The slow site answers only once the fast site's answer has been handed over, so the
 // order proves the fast rows came first; a refused site fails alone with its reason.
 TEST(SearchSeveralSites, EachSiteEndedAsItEndsAndAFailureHoldsNoOtherUp) {
-  std::promise<void> fast_handed_over;
-  std::shared_future<void> released = fast_handed_over.get_future().share();
+  std::promise<void> others_handed_over;
+  std::shared_future<void> released = others_handed_over.get_future().share();
   LoopbackServer fast(
       [](const Connection& c, const std::string&) { c.Send(Page(Entry("magnet:?xt=1", "一"))); });
   LoopbackServer slow([released](const Connection& c, const std::string&) {
@@ -70,8 +70,10 @@ TEST(SearchSeveralSites, EachSiteEndedAsItEndsAndAFailureHoldsNoOtherUp) {
   std::vector<SiteAnswer> answers = SearchSeveralSites(
       {{"b", "b站", &b}, {"a", "a站", &a}, {"c", "c站", &c}}, Settings(), G("电影"), 1, Curl(),
       [&](SiteAnswer& answer) {
+        // The slow site answers once the fast one and the failed one are handed over:
+        // neither waited for it.
         order.push_back(answer.id);
-        if (answer.id == "a") fast_handed_over.set_value();
+        if (order.size() == 2) others_handed_over.set_value();
       },
       [] { return true; });
   SetProcessEventsHook(nullptr);

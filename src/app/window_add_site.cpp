@@ -31,6 +31,7 @@ std::string InWindowWords(const std::string& notLearned) {
       {"no date found", "未找到日期"},
       {"no files found", "未找到文件数"},
       {"no pager: one page", "未找到分页：按一页算"},
+      {"no words for an empty result", "未学到“没有结果”的说法"},
       {"no page number in the address: one page", "地址中没有页码：按一页算"},
       {"the page holds no magnet link", "页面上没有磁力链接"},
       {"an entry shows no name", "有条目没有名称"},
@@ -115,6 +116,17 @@ void WindowCommands::LearnFromDialog() {
   if (!learned.site) {
     add_site_->ShowProblem(Q("无法从这一页学会此站点：" + InWindowWords(learned.problem)));
     return;
+  }
+  // What the site says when it has nothing: a page for a keyword no site has.
+  SetSearching(true);
+  std::string empty_problem;
+  const Text empty = FetchPageToLearn(
+      TextToUtf8(DefinitionQueryAddress(*learned.site, TextFromUtf8(kKeywordWithoutResults), 1)),
+      settings_.search, transport_, empty_problem);
+  SetSearching(false);
+  if (add_site_ == nullptr) return;
+  if (empty.empty() || !LearnNoResults(*learned.site, page, empty)) {
+    learned.notLearned.push_back("no words for an empty result");
   }
   const SiteDefinition* repaired = repair_ ? settings_.sites.Find(repair_->id) : nullptr;
   const std::string name = repaired != nullptr ? repaired->name : learned.site->name;

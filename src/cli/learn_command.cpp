@@ -54,6 +54,17 @@ int Learn(const LearnArgs& args, const SettingsSource& source) {
     return kExitFailed;
   }
   SiteDefinition& site = *learned.site;
+  if (args.pageFile.empty()) {
+    // What the site says when it has nothing: a page for a keyword no site has.
+    std::string problem;
+    CurlTransport transport;
+    const Text empty = FetchPageToLearn(
+        TextToUtf8(DefinitionQueryAddress(site, TextFromUtf8(kKeywordWithoutResults), 1)),
+        LoadSettings(source.filePath, {}).search, transport, problem);
+    if (empty.empty() || !LearnNoResults(site, page, empty)) {
+      learned.notLearned.push_back("no words for an empty result");
+    }
+  }
   if (!args.id.empty()) site.id = args.id;
   if (!args.name.empty()) site.name = args.name;
   const std::string text = DefinitionFileText(

@@ -152,6 +152,51 @@ std::string IdFromHost(std::string_view address) {
 
 }  // namespace
 
+bool LearnNoResults(SiteDefinition& site, const Text& resultPage, const Text& emptyPage) {
+  {
+    PatternMatcher matcher;
+    if (ReadDefinitionPage(site, emptyPage, matcher, false).reading.rowCount > 0) return false;
+  }
+  static const Utf8Pattern says_none(
+      "没有|未找到|找不到|无结果|暂无|未搜索到|no results|nothing found|not found|no torrents|"
+      "0 results|did not match|no matches");
+  const HtmlPage empty(TextToUtf8(emptyPage));
+  const std::string result = TextToUtf8(resultPage);
+  std::string best;
+  for (const ByteSpan& span : empty.TextSpans(empty.Root())) {
+    const std::string seen = SqueezeBlanks(empty.SourceOf(span));
+    if (seen.empty() || seen.size() > 120 || !says_none.Find(seen)) continue;
+    if (seen.find('&') != std::string::npos ||
+        seen.find(kKeywordWithoutResults) != std::string::npos) {
+      continue;  // a reference or the keyword itself: not the same text on every such page
+    }
+    if (result.find(seen) != std::string::npos) continue;
+    if (best.empty() || seen.size() < best.size()) best = seen;
+  }
+  if (best.empty()) return false;
+  std::string pattern;
+  for (char c : best) {
+    if (c == ' ') {
+      pattern += "\\s+";
+      continue;
+    }
+    if (std::string_view("\\^$.|?*+()[]{}/").find(c) != std::string_view::npos) pattern += '\\';
+    pattern += c;
+  }
+  SiteDefinition tried = site;
+  tried.noResultsPattern = pattern;
+  PatternMatcher on_result, on_empty;
+  const bool finds_empty =
+      on_empty.Create(TextFromUtf8(pattern), emptyPage, {.namedGroups = true}) &&
+      on_empty.MatchCount() > 0;
+  const bool finds_result =
+      on_result.Create(TextFromUtf8(pattern), resultPage, {.namedGroups = true}) &&
+      on_result.MatchCount() > 0;
+  if (!finds_empty || finds_result) return false;
+  site.noResultsPattern = pattern;
+  return true;
+}
+
 Text DecodePageToLearn(std::string bytes, const Text& headerCharset) {
   Text charset = headerCharset;
   if (charset.empty()) {

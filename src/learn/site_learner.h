@@ -30,6 +30,15 @@ struct LearnedSite {
 // from; `keyword` (UTF-8) what it was searched with, or empty.
 LearnedSite LearnSite(const Text& pageText, std::string_view address, std::string_view keyword);
 
+// A keyword no site has results for, to fetch the page that says so.
+inline constexpr const char* kKeywordWithoutResults = "qzxjvkqzxjvk";
+
+// The no-results pattern of `site` learned from `emptyPage` (what the site answered for
+// kKeywordWithoutResults): the shortest text that says so in words ("没有找到相关结果",
+// "No results") that `resultPage` does not hold, as a literal; set on `site`, and true,
+// when there is one and it finds neither entries nor a match on the result page.
+bool LearnNoResults(SiteDefinition& site, const Text& resultPage, const Text& emptyPage);
+
 // A page's bytes as the program reads them for learning: in the charset the page or
 // `headerCharset` names, else UTF-8 when the bytes are UTF-8, else GBK.
 Text DecodePageToLearn(std::string bytes, const Text& headerCharset = {});

@@ -633,7 +633,7 @@ TEST(CliSitesLearn, WritesACheckedDefinitionAndNeverOverwritesUnasked) {
   EXPECT_NE(wrote.out.find("2 entries read"), std::string::npos) << wrote.out;
   const std::filesystem::path file = config.root / "milianfang" / "sites" / "mine.toml";
   const std::string text = ReadFileBytes(file.string());
-  EXPECT_EQ(text.rfind("# Learned by milianfang-cli sites learn from https://example.org/", 0), 0u);
+  EXPECT_EQ(text.rfind("# Learned by 觅链坊 (milianfang) from https://example.org/", 0), 0u);
   // The file is a definition the tool reads: it extracts the page it was learned from.
   CliRun extract = RunCli("extract --json --site mine " + page.string(), false, environment);
   ASSERT_EQ(extract.exitCode, 0);

@@ -2,7 +2,6 @@
 // folder and chosen.
 #include <QFileInfo>
 
-#include <ctime>
 #include <filesystem>
 
 #include "app/add_site_dialog.h"
@@ -42,13 +41,6 @@ std::string InWindowWords(const std::string& notLearned) {
     if (notLearned == english) return chinese;
   }
   return notLearned;
-}
-
-std::string Now() {
-  const std::time_t now = std::time(nullptr);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M", std::localtime(&now));
-  return stamp;
 }
 
 // The report the dialog shows: counts, the first rows, what was not learned.
@@ -163,9 +155,7 @@ void WindowCommands::SaveLearnedSite() {
       return;
     }
   }
-  const std::string text = DefinitionFileText(
-      site, "由觅链坊从 " + learned_from_ + " 学得（" + Now() +
-                "）。\n这是一份普通的站点定义，可以随意修改（见 docs/sites.md）。");
+  const std::string text = DefinitionFileText(site, LearnedComment(learned_from_));
   if (const std::string problem = WriteSmallFile(path, text); !problem.empty()) {
     add_site_->ShowProblem(Q("无法写入 " + path + "：" + problem));
     return;

@@ -1,7 +1,6 @@
 // milianfang-cli sites learn: a site's definition learned from one of its result pages,
 // written into the user's sites folder (or printed), and what it reads on that page.
 #include <chrono>
-#include <ctime>
 #include <filesystem>
 
 #include "cli/input_file.h"
@@ -23,13 +22,6 @@ struct LearnArgs {
   std::string keyword, id, name, pageFile, address;
   bool print = false, replace = false;
 };
-
-std::string Now() {
-  const std::time_t now = std::time(nullptr);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M", std::localtime(&now));
-  return stamp;
-}
 
 int Learn(const LearnArgs& args, const SettingsSource& source) {
   Text page;
@@ -67,9 +59,7 @@ int Learn(const LearnArgs& args, const SettingsSource& source) {
   }
   if (!args.id.empty()) site.id = args.id;
   if (!args.name.empty()) site.name = args.name;
-  const std::string text = DefinitionFileText(
-      site, "Learned by milianfang-cli sites learn from " + args.address + " on " + Now() +
-                ".\nEdit it freely: it is an ordinary definition (see docs/sites.md).");
+  const std::string text = DefinitionFileText(site, LearnedComment(args.address));
   OutputBuffer out;
   if (args.print) {
     out << text;

@@ -1,6 +1,7 @@
 #include "learn/site_learner.h"
 
 #include <algorithm>
+#include <ctime>
 
 #include "learn/address_learning.h"
 #include "learn/html_page.h"
@@ -151,6 +152,14 @@ std::string IdFromHost(std::string_view address) {
 }
 
 }  // namespace
+
+std::string LearnedComment(std::string_view address) {
+  const std::time_t now = std::time(nullptr);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M", std::localtime(&now));
+  return "Learned by 觅链坊 (milianfang) from " + std::string(address) + " on " + stamp +
+         ".\nAn ordinary definition: edit it freely (see docs/sites.md).";
+}
 
 bool LearnNoResults(SiteDefinition& site, const Text& resultPage, const Text& emptyPage) {
   {

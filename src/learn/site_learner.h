@@ -30,6 +30,9 @@ struct LearnedSite {
 // from; `keyword` (UTF-8) what it was searched with, or empty.
 LearnedSite LearnSite(const Text& pageText, std::string_view address, std::string_view keyword);
 
+// The comment a learned definition's file starts with: where and when it was learned.
+std::string LearnedComment(std::string_view address);
+
 // A keyword no site has results for, to fetch the page that says so.
 inline constexpr const char* kKeywordWithoutResults = "qzxjvkqzxjvk";
 

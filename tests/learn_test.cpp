@@ -148,6 +148,9 @@ TEST(LearnSite, RealPagesGiveEveryMagnetLinkOnce) {
   const Case cases[] = {
       {"tokyotosho-ubuntu.html", 3, nullptr},
       {"nyaa-ubuntu.html", 1, "Koha Live CD Release 3 (3.0.4 Ubuntu 9.10 Desktop x86)"},
+      {"piratebay-ubuntu.html", 30, "Ubuntu 16.04.1 LTS Desktop 64-bit"},
+      {"anidex-linux.html", 16, nullptr},
+      {"nyaapantsu-ubuntu.html", 1, "Koha Live CD Release 3 (3.0.4 Ubuntu 9.10 Desktop x86)"},
   };
   for (const Case& c : cases) {
     const Text page = ReadPage(std::string(MLF_TEST_DATA) + "/../real_pages/" + c.file);

@@ -87,6 +87,18 @@ void FindName(const HtmlPage& page, const std::vector<ByteSpan>& texts, ByteSpan
       best = seen.size();
       region.name = page.Inner(element);
       region.seenName = seen;
+      // A title written twice, whole and cut short for narrow screens: the first is read.
+      const std::vector<const HtmlNode*> parts = page.Children(element);
+      if (parts.size() >= 2) {
+        const std::string whole = page.VisibleText(parts[0]);
+        std::string cut = page.VisibleText(parts[1]);
+        while (!cut.empty() && (cut.back() == '.' || cut.back() == ' ')) cut.pop_back();
+        if (cut.size() >= 3 && cut.size() > whole.size() / 3 && cut.size() <= whole.size() &&
+            whole.compare(0, cut.size(), cut) == 0) {
+          region.name = page.Inner(parts[0]);
+          region.seenName = whole;
+        }
+      }
     }
   }
   if (region.name) return;
@@ -232,11 +244,15 @@ std::string_view LeftContext(std::string_view common) {
 // And of the text after it: its first tag, or else the text up to its first separator.
 std::string_view RightContext(std::string_view common) {
   if (common.empty()) return common;
-  if (common.front() == '<') return common.substr(0, std::min(common.find('>') + 1, common.size()));
+  std::size_t blanks = 0;
+  while (blanks < common.size() && static_cast<unsigned char>(common[blanks]) <= ' ') ++blanks;
+  // Blanks alone would end a value at its own first blank: the tag after them too.
+  if (blanks < common.size() && common[blanks] == '<') {
+    return common.substr(0, std::min(common.find('>', blanks) + 1, common.size()));
+  }
   const std::size_t stop = common.find_first_of("<\"'|,;>");
-  return stop == std::string_view::npos
-             ? common
-             : common.substr(0, stop == 0 ? 1 : stop + (common[stop] == '<' ? 0 : 1));
+  if (stop == std::string_view::npos) return common;
+  return common.substr(0, stop == 0 ? 1 : stop + (common[stop] == '<' ? 0 : 1));
 }
 
 bool IsContinuationByte(char c) {
@@ -348,9 +364,16 @@ std::string WritePattern(const HtmlPage& page, const std::vector<Region>& region
   std::sort(fields.begin(), fields.end(), [&](const Field* a, const Field* b) {
     return SpanOf(first, *a).begin < SpanOf(first, *b).begin;
   });
-  std::string pattern = Literal(start);
+  // Records whose start tags differ after the common part (<tr> and <tr class="alt">):
+  // the pattern takes the rest of the tag, whatever it is.
+  const bool whole_tag = start.back() == '>';
+  std::string pattern = Literal(start) + (whole_tag ? "" : "[^>]*>");
   std::vector<std::size_t> done(regions.size());
-  for (std::size_t i = 0; i < regions.size(); ++i) done[i] = regions[i].whole.begin + start.size();
+  for (std::size_t i = 0; i < regions.size(); ++i) {
+    const std::size_t tag_end = starts[i].find('>');
+    done[i] = regions[i].whole.begin +
+              (whole_tag || tag_end == std::string_view::npos ? start.size() : tag_end + 1);
+  }
   for (const Field* field : fields) {
     std::vector<std::string_view> before, after;
     for (std::size_t i = 0; i < regions.size(); ++i) {
@@ -379,7 +402,9 @@ std::string WritePattern(const HtmlPage& page, const std::vector<Region>& region
       const bool in_text =
           page.SourceOf(SpanOf(first, *field)).find('<') == std::string_view::npos &&
           group != "name";
-      pattern += "(?<" + group + ">" + (in_text ? "[^<]*?" : "[\\s\\S]*?") + ")" + Literal(right);
+      // A value never runs into the next record either.
+      pattern +=
+          "(?<" + group + ">" + (in_text ? std::string("[^<]*?") : gap) + ")" + Literal(right);
       right_size = right.size();
     }
     for (std::size_t i = 0; i < regions.size(); ++i)

@@ -18,7 +18,13 @@ const Utf8Pattern& Shape(FieldKind kind) {
       "\\d{4}[-/.]\\d{1,2}[-/.]\\d{1,2}(?:(?:" BLANK
       "|T)+\\d{1,2}:\\d{2}(?::\\d{2})?)?"
       "|\\d{1,2}-\\d{1,2}" BLANK
-      "+\\d{1,2}:\\d{2}"
+      "+(?:\\d{1,2}:\\d{2}|\\d{4})"
+      "|(?:Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)[a-z]*\\.?" BLANK "+\\d{1,2},?" BLANK
+      "+\\d{4}"
+      "|\\d{1,2}" BLANK "+(?:Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)[a-z]*\\.?" BLANK
+      "+\\d{4}"
+      "|Y-day(?:" BLANK
+      "*\\d{1,2}:\\d{2})?"
       "|(?:今天|昨天|前天|Today|Yesterday)(?:" BLANK
       "*\\d{1,2}:\\d{2})?"
       "|\\d+" BLANK

@@ -151,6 +151,16 @@ const HtmlNode* HtmlPage::Parent(const HtmlNode* element) const {
   return parent != nullptr && parent->type == GUMBO_NODE_ELEMENT ? parent : nullptr;
 }
 
+std::vector<const HtmlNode*> HtmlPage::Children(const HtmlNode* element) const {
+  std::vector<const HtmlNode*> children;
+  const GumboVector& all = element->v.element.children;
+  for (unsigned k = 0; k < all.length; ++k) {
+    const GumboNode* child = static_cast<const GumboNode*>(all.data[k]);
+    if (Written(child)) children.push_back(child);
+  }
+  return children;
+}
+
 std::vector<ByteSpan> HtmlPage::TextSpans(const HtmlNode* element) const {
   std::vector<const GumboNode*> texts;
   if (element != nullptr) CollectText(element, texts);

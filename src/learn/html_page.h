@@ -55,6 +55,8 @@ class HtmlPage {
   // The tag's name in lower case ("a", "tr"; the written name for unknown tags).
   std::string TagName(const HtmlNode* element) const;
   const HtmlNode* Parent(const HtmlNode* element) const;
+  // The elements written directly inside an element, in order.
+  std::vector<const HtmlNode*> Children(const HtmlNode* element) const;
   // The text nodes inside an element, each with its span (references still written).
   std::vector<ByteSpan> TextSpans(const HtmlNode* element) const;
   // What a person reads of an element: its text with references decoded, blanks made one.

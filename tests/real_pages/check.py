@@ -42,6 +42,25 @@ PAGES = {
         r'<a [^>]*type="application/x-bittorrent"[^>]*>(?P<name>.*?)</a></td>.*?'
         r'Size: (?P<size>[^|<]*?) \| Date: (?P<date>[^|<]*?)(?: \||</td>)',
     ),
+    "piratebay": (
+        "piratebay-ubuntu.html",
+        r'class="detLink" title="[^"]*">(?P<name>[^<]*)</a>\s*</div>\s*'
+        r'<a href="(?P<magnet>magnet:[^"]*)".*?'
+        r'Uploaded (?P<date>[^,]*), Size (?P<size>[^,]*),',
+    ),
+    "anidex": (
+        "anidex-linux.html",
+        r'<span class="span-1440" title="[^"]*">(?P<name>[^<]*)</span>.*?'
+        r'<a href="(?P<magnet>magnet:[^"]*)">.*?'
+        r'<td class="text-center td-992">(?P<size>[^<]*)</td>',
+    ),
+    "nyaapantsu": (
+        "nyaapantsu-ubuntu.html",
+        r'<a href="/view/\d+">(?P<name>[^<]*)</a>.*?'
+        r'<a href="(?P<magnet>magnet:[^"]*)".*?'
+        r'<td class="tr-size[^"]*">(?P<size>[^<]*)</td>.*?'
+        r'<td class="tr-date[^"]*"[^>]*>(?P<date>[^<]*)</td>',
+    ),
 }
 
 
@@ -79,7 +98,7 @@ def main() -> int:
                 expected = {"name": readable(want["name"]),
                             "magnetLink": html.unescape(want["magnet"]),
                             "size": readable(want["size"]),
-                            "date": readable(want["date"])}
+                            "date": readable(want.get("date") or "")}
                 for key, value in expected.items():
                     if row[key] != value:
                         print(f"{site_id} row {number} {key}: {row[key]!r}, read apart {value!r}")

@@ -119,6 +119,14 @@ TEST(LearnSite, SaysWhyWhenThereIsNothingToLearn) {
                 "https://example.org/s?q=x&page=1", "x");
   ASSERT_TRUE(phrase.site.has_value()) << phrase.problem;
   EXPECT_EQ(phrase.pages, 5);
+  // A script's field that states it: a page_count_marker.
+  const LearnedSite marker = LearnSite(
+      G("<script>var 页数:4,size:20;</script><ul><li><a href=\"/1\">Some title</a> <a href=\""
+        "magnet:?xt=urn:btih:1111111111111111111111111111111111111111\">m</a></li></ul>"),
+      "https://example.org/s?q=x&page=1", "x");
+  ASSERT_TRUE(marker.site.has_value()) << marker.problem;
+  EXPECT_EQ(marker.site->pageCountMarker, "页数:");
+  EXPECT_EQ(marker.pages, 4);
 }
 
 TEST(LearnNoResults, TakesTheWordsOnlyTheEmptyPageHas) {

@@ -120,6 +120,24 @@ void LearnPager(const HtmlPage& page, const Text& pageText, SiteDefinition& site
                                ") is not where a pattern finds it: no page count");
 }
 
+// A field a script on the page states the count in: "页数:3," or "totalPages:3," (a label
+// that speaks of pages, a colon, the number, a comma), read with page_count_marker.
+bool LearnMarker(const Text& pageText, SiteDefinition& site) {
+  static const Utf8Pattern marker(
+      "([A-Za-z_]*(?:pages?|Pages?)[A-Za-z_]*|[^\\s<>\"',:：]{0,6}页数)[:：]\\s*(\\d{1,6}),",
+      false);
+  const std::string page = TextToUtf8(pageText);
+  const std::optional<std::vector<ByteSpan>> found = marker.Find(page);
+  if (!found) return false;
+  const ByteSpan label = (*found)[1];
+  const std::size_t colon = page[label.end] == ':' ? 1 : 3;  // ':' or '：'
+  site.pageCountMarker = page.substr(label.begin, label.end - label.begin + colon);
+  const int stated = std::stoi(page.substr((*found)[2].begin, (*found)[2].end - (*found)[2].begin));
+  if (PagesRead(site, pageText) == stated) return true;
+  site.pageCountMarker.clear();
+  return false;
+}
+
 // A phrase that states the page count: 共12页, 第 1/5 页, Page 1 of 23.
 bool LearnPhrase(const Text& pageText, SiteDefinition& site) {
   static const char* const kPhrases[] = {
@@ -261,7 +279,9 @@ LearnedSite LearnSite(const Text& pageText, std::string_view address, std::strin
   site.encoding = where.encoding.empty() ? "UTF-8" : where.encoding;
   site.entryPattern = entries.pattern;
   site.testKeyword = where.keyword;
-  if (!LearnPhrase(pageText, site)) LearnPager(page, pageText, site, address, learned);
+  if (!LearnPhrase(pageText, site) && !LearnMarker(pageText, site)) {
+    LearnPager(page, pageText, site, address, learned);
+  }
   learned.pages = PagesRead(site, pageText);
   learned.site = site;
   return learned;

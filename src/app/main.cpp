@@ -10,6 +10,7 @@
 
 #include "app/program_window.h"
 #include "app/qt_text.h"
+#include "app/qt_translations.h"
 #include "app/window_event_pump.h"
 #include "config/chosen_site.h"
 #include "config/settings.h"
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
     }
   }
   QApplication application(argc, argv);
+  mlf::InstallQtTranslations();  // without them the standard buttons read in English
   QApplication::setApplicationName("milianfang");
   QApplication::setApplicationVersion(MLF_VERSION);
   QGuiApplication::setDesktopFileName("io.github.milianfang.Milianfang");

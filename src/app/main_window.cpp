@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -245,6 +246,8 @@ void MainWindow::MakeShortcuts() {
   shortcut(QKeySequence::Copy, [this] { emit copyKeyPressed(); });
   shortcut(QKeySequence(Qt::Key_Escape), [this] { emit cancelRequested(); });
   shortcut(QKeySequence(Qt::CTRL | Qt::Key_N), [this] { emit addSiteRequested(); });
+  shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
+           [this] { emit copyAllMagnetLinksChosen(); });
 }
 
 void MainWindow::CentreOnScreen() {
@@ -265,10 +268,36 @@ void MainWindow::showEvent(QShowEvent* event) {
   if (!centred_after_show_) {
     centred_after_show_ = true;
     CentreOnScreen();
+    // A person types the keyword first: Enter then searches.
+    search_box_->setFocus(Qt::OtherFocusReason);
   }
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == site_chooser_ && site_chooser_ != nullptr) {
+    if (event->type() == QEvent::Wheel) {
+      if (!site_chooser_->hasFocus()) return true;
+      browsing_sites_ = true;
+      static_cast<QObject*>(site_chooser_)->event(event);
+      browsing_sites_ = false;
+      return true;
+    }
+    if (event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        emit siteChosen();
+        return true;
+      }
+      if (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp ||
+          key == Qt::Key_PageDown || key == Qt::Key_Home || key == Qt::Key_End) {
+        browsing_sites_ = true;
+        static_cast<QObject*>(site_chooser_)->event(event);
+        browsing_sites_ = false;
+        return true;
+      }
+    }
+    return false;
+  }
   // A right press where there is no row leaves no row selected, so the list's context
   // menu finds nothing to copy.
   if (watched == result_list_->viewport() && event->type() == QEvent::MouseButtonPress) {
@@ -397,7 +426,12 @@ void MainWindow::SetSiteChoices(const std::vector<SiteChoice>& choices,
   search_box_->setGeometry(box.x() + kChooserWidth + kGap, box.y(),
                            box.width() - kChooserWidth - kGap, box.height());
   setTabOrder(site_chooser_, search_box_);
-  connect(site_chooser_, &QComboBox::currentIndexChanged, this, &MainWindow::siteChosen);
+  // A site is chosen when a person picks it from the opened list or presses Enter on the
+  // chooser; arrowing through the sites or a wheel passing over it searches nothing.
+  connect(site_chooser_, &QComboBox::activated, this, [this] {
+    if (!browsing_sites_) emit siteChosen();
+  });
+  site_chooser_->installEventFilter(this);
   site_chooser_->show();
 }
 
@@ -421,6 +455,8 @@ void MainWindow::ShowSiteColumn(bool shown) {
 void MainWindow::SetStatusDetails(const std::vector<Text>& lines) {
   QStringList shown;
   for (const Text& line : lines) shown << ToQString(VisibleText(line, kMaxStatusBytes));
+  // What the program said at its start stays readable under whatever a search says.
+  for (const Text& line : standing_notes_) shown << ToQString(VisibleText(line, kMaxStatusBytes));
   status_part_->setToolTip(PlainToolTip(shown.join('\n')));
 }
 
@@ -429,7 +465,12 @@ void MainWindow::SetStatusText(const Text& text) {
   // in the tooltip.
   const QString shown = ToQString(VisibleText(text, kMaxStatusBytes));
   status_part_->setText(shown);
-  status_part_->setToolTip(PlainToolTip(shown));
+  SetStatusDetails({text});
+}
+
+void MainWindow::SetStandingNotes(const std::vector<Text>& lines) {
+  standing_notes_ = lines;
+  SetStatusDetails({FromQString(status_part_->text())});
 }
 
 }  // namespace mlf

@@ -70,6 +70,9 @@ class MainWindow : public QWidget {
   void ShowSiteColumn(bool shown);
   // The status bar's tooltip, a line each, when the status line only sums them up.
   void SetStatusDetails(const std::vector<Text>& lines);
+  // Lines every later tooltip of the status bar ends with (what the start found wrong),
+  // so that no search's status hides them.
+  void SetStandingNotes(const std::vector<Text>& lines);
 
  signals:
   void searchClicked();
@@ -114,6 +117,8 @@ class MainWindow : public QWidget {
   QMenu* menu_ = nullptr;
   QComboBox* site_chooser_ = nullptr;  // only with more than one site
   bool centred_after_show_ = false;
+  std::vector<Text> standing_notes_;
+  bool browsing_sites_ = false;  // the chooser's current site moves without a search
 };
 
 }  // namespace mlf

@@ -122,7 +122,26 @@ void WindowCommands::ShowSitesStatus(const std::vector<SiteAnswer>& answers, int
   details.push_back(status);
   for (const SiteAnswer* answer : order)
     details.push_back(FullOutcome(*answer, settings_.sites.Find(answer->id)));
-  window_.SetStatusText(status);
+  // What fits in the status part: the page, the sites that answered of those asked, the
+  // rows listed, and what failed, was cancelled or is awaited; the tooltip has each site.
+  int answered = 0, failed = 0, cancelled = 0;
+  for (const SiteAnswer& answer : answers) {
+    if (answer.Answered()) {
+      ++answered;
+    } else if (answer.Cancelled()) {
+      ++cancelled;
+    } else {
+      ++failed;
+    }
+  }
+  Text summary = Concat(T("第"), ToText(state_.CurrentPage), T("页 "), ToText(answered), T("/"),
+                        ToText(static_cast<int>(answers.size()) + waiting), T("站 "),
+                        ToText(window_.RowCount()), T("条"));
+  if (failed > 0) summary = Concat(summary, T(" "), ToText(failed), T("站失败"));
+  if (cancelled > 0) summary = Concat(summary, T(" "), ToText(cancelled), T("站已取消"));
+  if (waiting > 0) summary = Concat(summary, T(" 等待"), ToText(waiting), T("站"));
+  if (cut) summary = Concat(summary, T(" 列出前"), ToText(kMaxListedRows), T("条"));
+  window_.SetStatusText(summary);
   window_.SetStatusDetails(details);
 }
 

@@ -34,8 +34,9 @@ Text T(const char* utf8) {
 // How often the status bar may say how a request is getting on.
 constexpr auto kProgressInterval = std::chrono::milliseconds(250);
 
-Text ProgressText(const TransferProgress& progress) {
-  const Text where = FromUtf16(progress.host);
+// `where`: the site's name for a defined site, else the host the request went to.
+Text ProgressText(const TransferProgress& progress, const Text& siteName) {
+  const Text where = siteName.empty() ? FromUtf16(progress.host) : siteName;
   switch (progress.phase) {
     case TransferProgress::Phase::kConnecting:
       return Concat(T("正在连接 "), where, T("…"));
@@ -124,12 +125,12 @@ WindowCommands::WindowCommands(MainWindow& window, AppState& state, HttpTranspor
     window_.SetStatusText(T("尚未设置搜索站点：按 Ctrl+N 添加站点"));
   }
   if (!settings_.sites.problems.empty() || !settings_.sites.warnings.empty()) {
-    std::vector<Text> details{TextFromUtf8(notice)};
+    std::vector<Text> notes;
     for (const SiteFileProblem& problem : settings_.sites.problems)
-      details.push_back(TextFromUtf8(problem.Describe()));
+      notes.push_back(TextFromUtf8(problem.Describe()));
     for (const SiteFileProblem& warning : settings_.sites.warnings)
-      details.push_back(TextFromUtf8("注意：" + warning.Describe()));
-    window_.SetStatusDetails(details);
+      notes.push_back(TextFromUtf8("注意：" + warning.Describe()));
+    window_.SetStandingNotes(notes);
   }
   OfferSites();
 }
@@ -151,11 +152,26 @@ void WindowCommands::OfferSites(const std::string& preferred) {
   } else if (value.kind == SiteValue::Kind::kDefinition) {
     chosen = value.definition->id;
   } else if (settings_.site.empty() || value.kind != SiteValue::Kind::kBuiltIn) {
+    // Without a choice of the person's own: every site, or the one definition, rather
+    // than the built-in placeholder.
+    if (settings_.site.empty()) {
+      chosen = all_sites_.Offered() ? kAllSitesChoice : settings_.sites.sites.front().id;
+    }
     if (!settings_.chosenSiteFile.empty()) {
       const std::string remembered = ReadChosenSite(settings_.chosenSiteFile);
       if (std::any_of(choices.begin(), choices.end(),
-                      [&remembered](const SiteChoice& c) { return c.id == remembered; }))
+                      [&remembered](const SiteChoice& c) { return c.id == remembered; })) {
         chosen = remembered;
+      } else if (const SiteFileProblem* problem = settings_.sites.ProblemOf(remembered)) {
+        // The site chosen last time cannot be used now: say so, and which one stands in.
+        const auto stand_in =
+            std::find_if(choices.begin(), choices.end(),
+                         [&chosen](const SiteChoice& c) { return c.id == chosen; });
+        window_.SetStatusText(
+            TextFromUtf8("上次选用的站点“" + remembered + "”无法使用，已改用“" +
+                         (stand_in != choices.end() ? TextToUtf8(stand_in->name) : chosen) + "”：" +
+                         problem->Describe()));
+      }
     }
   }
   window_.SetSiteChoices(choices, chosen);
@@ -209,8 +225,11 @@ void WindowCommands::SearchPage() {
   SetSearching(true);
   window_.SetStatusText(Text{});
 
+  const SiteDefinition* defined = ChosenSite();
+  progress_site_name_ = defined != nullptr ? TextFromUtf8(defined->name) : Text{};
   SiteAnswer answer = SearchSite(ChosenSiteToSearch(), settings_.search, keyword,
                                  state_.CurrentPage, transport_, *state_.ResultMatcher);
+  progress_site_name_ = Text{};
   SearchOutcome& outcome = answer.outcome;
   if (answer.Cancelled()) {
     page_unchanged_ = true;
@@ -252,7 +271,7 @@ bool WindowCommands::WatchTransfer(const TransferProgress& progress) {
   auto now = std::chrono::steady_clock::now();
   if (now - progress_shown_at_ >= kProgressInterval) {
     progress_shown_at_ = now;
-    window_.SetStatusText(ProgressText(progress));
+    window_.SetStatusText(ProgressText(progress, progress_site_name_));
   }
   QCoreApplication::processEvents();
   return !cancel_requested_;
@@ -298,8 +317,11 @@ void WindowCommands::ShowStatus(const SiteAnswer& answer) {
       if (!response.failureReason.empty()) {
         text = Concat(text, T("（"), response.failureReason, T("）"));
       }
-      // The built-in site is a placeholder: say where the user's own is set.
-      if (settings_.site.empty() && !settings_.filePath.empty()) {
+      // A defined site is named with its file; the built-in site is a placeholder, so its
+      // failure says where the user's own is set.
+      if (site != nullptr) {
+        text = Concat(text, file);
+      } else if (settings_.site.empty() && !settings_.filePath.empty()) {
         text = Concat(text, TextFromUtf8("；请按 Ctrl+N 添加站点，或在 " + settings_.filePath +
                                          " 中设置 site"));
       }

@@ -113,6 +113,7 @@ class WindowCommands : public QObject {
   bool page_unchanged_ = false;
   double claimed_pages_ = 0;  // the page count page 1 claimed, whole
   std::chrono::steady_clock::time_point progress_shown_at_;
+  Text progress_site_name_;  // the defined site a request is under way for, else empty
   QPointer<AddSiteDialog> add_site_;
   std::optional<SiteDefinition> learned_;  // what the dialog's last learning gave
   std::string learned_from_;               // the address it was learned from (UTF-8)

@@ -111,7 +111,7 @@ void AllSitesTest::OpenWithSites(LoopbackServer::Script slowScript) {
   QCOMPARE(chooser->currentIndex(), 1);  // the built-in site, as before
   {
     QSignalBlocker quiet(chooser);  // chosen without searching
-    chooser->setCurrentIndex(0);
+    PickSite(chooser, 0);
   }
   Child<QLineEdit>(*window_, widget_name::kSearchBox)->setText(U("电影"));
 }
@@ -154,14 +154,17 @@ void AllSitesTest::theFastSitesRowsComeFirstAndDuplicatesMerge() {
   QCOMPARE(List()->item(2, 1)->text(), U("entry c"));
   QCOMPARE(List()->item(2, 6)->text(), U("乙站"));
   QCOMPARE(List()->item(2, 0)->text(), U("3"));
-  QCOMPARE(Status()->text(), U("第 1 页，3 个站点：甲站 2 条，乙站 2 条，丙站 711 发送请求失败!"));
+  // A summary that fits in the status part; each site in the tooltip.
+  QCOMPARE(Status()->text(), U("第1页 2/3站 3条 1站失败"));
+  QVERIFY(Status()->toolTip().contains(
+      U("第 1 页，3 个站点：甲站 2 条，乙站 2 条，丙站 711 发送请求失败!\n")));
   QVERIFY(Status()->toolTip().contains(
       U("丙站（bing）：711 发送请求失败!（连接被拒绝：127.0.0.1:1）")));
   QVERIFY(Status()->toolTip().contains(U("乙站（yi）：2 条结果，共 5 页")));
   QCOMPARE(Child<QComboBox>(*window_, widget_name::kPageList)->count(), 5);
 
   // Back to one site: its six columns.
-  Child<QComboBox>(*window_, widget_name::kSiteChooser)->setCurrentIndex(2);
+  PickSite(Child<QComboBox>(*window_, widget_name::kSiteChooser), 2);
   QCOMPARE(List()->columnCount(), 6);
   QCOMPARE(List()->rowCount(), 2);
 }
@@ -182,7 +185,8 @@ void AllSitesTest::nextPageAsksOnlyTheSitesThatHaveIt() {
   QCOMPARE(fast_requests_.load(), 1);  // 甲 has one page: not asked
   QCOMPARE(List()->rowCount(), 1);
   QCOMPARE(List()->item(0, 1)->text(), U("entry d"));
-  QCOMPARE(Status()->text(), U("第 2 页，1 个站点：乙站 1 条"));
+  QCOMPARE(Status()->text(), U("第2页 1/1站 1条"));
+  QVERIFY(Status()->toolTip().contains(U("第 2 页，1 个站点：乙站 1 条\n")));
   commands_->NextPageCommand();  // no site has page 3
   QCOMPARE(state_->CurrentPage, 2);
   QCOMPARE(List()->rowCount(), 1);
@@ -197,9 +201,11 @@ void AllSitesTest::escapeEndsEveryRequestAndKeepsTheRowsListed() {
   SearchAll();
   QTRY_VERIFY_WITH_TIMEOUT(hung_up, 2000);  // the server sees its connection closed
   QCOMPARE(List()->rowCount(), 2);          // this search's rows stay
-  QVERIFY(Status()->text().startsWith(U("第 1 页，3 个站点：甲站 2 条，")));
-  QVERIFY(Status()->text().contains(U("丙站 711 发送请求失败!")));
-  QVERIFY(Status()->text().endsWith(U("乙站 已取消")));
+  QCOMPARE(Status()->text(), U("第1页 1/3站 2条 1站失败 1站已取消"));
+  const QString account = Status()->toolTip().split('\n').front().section('>', 1);
+  QVERIFY(account.startsWith(U("第 1 页，3 个站点：甲站 2 条，")));
+  QVERIFY(account.contains(U("丙站 711 发送请求失败!")));
+  QVERIFY(account.endsWith(U("乙站 已取消")));
   QVERIFY(Child<QWidget>(*window_, widget_name::kSearchButton)->isEnabled());
 }
 
@@ -211,14 +217,14 @@ void AllSitesTest::cancelledBeforeAnyAnswerTheListStays() {
   window_->AppendRow("earlier"_t);
   // Cancelled once the refusing site has failed, while the other two still wait.
   connect(&poll_, &QTimer::timeout, this, [this] {
-    if (Status()->text().contains(U("丙站"))) commands_->CancelSearch();
+    if (Status()->toolTip().contains(U("丙站"))) commands_->CancelSearch();
   });
   poll_.start(5);
   SearchAll();
   QCOMPARE(List()->rowCount(), 1);
   QCOMPARE(List()->item(0, 0)->text(), U("earlier"));
   QCOMPARE(List()->columnCount(), 6);
-  QVERIFY(Status()->text().startsWith(U("第 1 页，3 个站点：丙站 711")));
+  QVERIFY(Status()->toolTip().contains(U("第 1 页，3 个站点：丙站 711")));
 }
 
 void AllSitesTest::closingTheWindowEndsEveryRequest() {
@@ -238,7 +244,7 @@ void AllSitesTest::everySiteIsRememberedAndOneSiteHasNoSuchEntry() {
   settings.sites.sites = {ListSite("jia", "甲站", fast_->port()), ListSite("yi", "乙站", 1)};
   settings.chosenSiteFile = scratch.filePath("chosen-site").toStdString();
   OpenWindow(settings);
-  Child<QComboBox>(*window_, widget_name::kSiteChooser)->setCurrentIndex(0);
+  PickSite(Child<QComboBox>(*window_, widget_name::kSiteChooser), 0);
   OpenWindow(settings);
   QCOMPARE(Child<QComboBox>(*window_, widget_name::kSiteChooser)->currentIndex(), 0);
   QCOMPARE(Child<QComboBox>(*window_, widget_name::kSiteChooser)->itemText(0), U("全部站点"));
@@ -263,7 +269,7 @@ void AllSitesTest::aScriptedClientFailsEachSiteAtItsStep() {
     client->failAt = "Connect";
     return client;
   });
-  Child<QComboBox>(*window_, widget_name::kSiteChooser)->setCurrentIndex(0);
+  PickSite(Child<QComboBox>(*window_, widget_name::kSiteChooser), 0);
   Child<QLineEdit>(*window_, widget_name::kSearchBox)->setText(U("电影"));
   SearchAll();
   QCOMPARE(made.load(), 2);
@@ -287,7 +293,7 @@ void AllSitesTest::charactersGbkLacksReachTheList() {
   settings.sites.sites[0].entryPattern = "<li><a href=\"(?<magnet>[^\"]*)\">(?<name>.*?)</a></li>";
   OpenWindow(settings);
   auto* chooser = Child<QComboBox>(*window_, widget_name::kSiteChooser);
-  chooser->setCurrentIndex(chooser->findData(QString("jia")));
+  PickSite(chooser, chooser->findData(QString("jia")));
   Child<QLineEdit>(*window_, widget_name::kSearchBox)->setText(U("기생충"));
   SearchAll();
   QCOMPARE(List()->rowCount(), 1);

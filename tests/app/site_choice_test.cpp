@@ -88,7 +88,7 @@ void SiteChoiceTest::aDefinitionSearchesAndTheChoiceIsRemembered() {
   const int built_in_rows = List()->rowCount();
   const QString built_in_name = List()->item(0, 1)->text();
   QVERIFY(built_in_rows > 0);
-  chooser->setCurrentIndex(1);  // a new choice searches again from page 1
+  PickSite(chooser, 1);  // a new choice searches again from page 1
   {
     std::lock_guard lock(mutex_);
     QCOMPARE(log_.searches, (std::vector<std::string>{"电影|1", "电影|1"}));
@@ -152,7 +152,7 @@ void SiteChoiceTest::escapeStopsAPageBeingMatched() {
   QCOMPARE(settings.sites.sites.size(), std::size_t{2});
   OpenWindow(settings);
   auto* chooser = Child<QComboBox>(*window_, widget_name::kSiteChooser);
-  chooser->setCurrentIndex(chooser->findText(U("慢站")));
+  PickSite(chooser, chooser->findText(U("慢站")));
   Child<QLineEdit>(*window_, widget_name::kSearchBox)->setText(U("many"));
   QTimer::singleShot(300, window_, [this] {
     QTest::keyClick(Child<QTableWidget>(*window_, widget_name::kResultList), Qt::Key_Escape);
@@ -174,7 +174,7 @@ void SiteChoiceTest::aFailedWriteOfTheChoiceIsSaid() {
   QVERIFY(QDir().mkpath(QString::fromStdString(settings.chosenSiteFile) + "/taken"));
   OpenWindow(settings);
   auto* chooser = Child<QComboBox>(*window_, widget_name::kSiteChooser);
-  chooser->setCurrentIndex(chooser->findText(U("演示站")));
+  PickSite(chooser, chooser->findText(U("演示站")));
   auto* status = Child<QStatusBar>(*window_, widget_name::kStatusBar)->findChild<QLabel*>();
   QVERIFY2(status->text().startsWith(U("无法记住所选站点")), qPrintable(status->text()));
 }

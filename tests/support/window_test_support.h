@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QComboBox>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -137,6 +138,12 @@ inline QString U(const char* utf8) {
 template <class T>
 T* Child(QWidget& window, const char* name) {
   return window.findChild<T*>(U(name));
+}
+
+// A person picks entry `index` of the site chooser from its opened list.
+inline void PickSite(QComboBox* chooser, int index) {
+  chooser->setCurrentIndex(index);
+  emit chooser->activated(index);
 }
 
 // Answers the next modal message box with OK and records what it said.

@@ -1,0 +1,188 @@
+// The window for a person with several sites: the keyword box takes the first keys, the
+// chooser searches only when a site is picked, hints name the right file, what the start
+// found wrong stays readable, the toolkit speaks Chinese, Ctrl+Shift+C copies every link.
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QWheelEvent>
+#include <QtTest>
+
+#include "app/qt_translations.h"
+#include "app/widget_names.h"
+#include "app/window_event_pump.h"
+#include "support/window_test_support.h"
+
+namespace mlf {
+
+class SeveralSitesWindowTest : public WindowTestBase {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+  void typingAtStartGoesToTheKeywordBox();
+  void theChooserSearchesOnlyWhenASiteIsPicked();
+  void withoutAChoiceTheDefinitionsComeFirst();
+  void aRememberedSiteThatCannotBeUsedIsSaid();
+  void aFailingDefinedSiteNamesItsFileAndProblemsStayReadable();
+  void ctrlShiftCCopiesEveryLink();
+  void theToolkitSpeaksChinese();
+
+ private:
+  // A definition of the demo site's layout at the loopback site (UTF-8 keyword), or at a
+  // port nobody listens on.
+  void Define(const std::string& id, const char* name, bool reachable = true) {
+    QDir().mkpath(scratch_.filePath("sites"));
+    QFile file(scratch_.filePath(QString::fromStdString("sites/" + id + ".toml")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const std::string host =
+        reachable ? "127.0.0.1:" + std::to_string(site_->port()) : "127.0.0.1:1";
+    file.write(
+        ("name = \"" + std::string(name) + "\"\nsearch_url = \"http://" + host +
+         "/search?keyword={keyword}&p={page}\"\nencoding = \"UTF-8\"\n"
+         "entry_pattern = '''文件数：<span\\s+class=\"prop_val\">(?<files>.*?)</span></span> "
+         "<a\\s+href=\"(?<magnet>.*?)&xl=[\\s\\S]*?&dn=(?<name>.*?)\">'''\n")
+            .c_str());
+  }
+  ProgramSettings Settings() {
+    ProgramSettings settings;
+    settings.filePath = scratch_.filePath("milianfang.conf").toStdString();
+    settings.siteFolders = {scratch_.filePath("sites").toStdString()};
+    settings.sites = LoadSiteDefinitions(settings.siteFolders);
+    settings.chosenSiteFile = scratch_.filePath("state/chosen-site").toStdString();
+    return settings;
+  }
+  QComboBox* Chooser() const { return Child<QComboBox>(*window_, widget_name::kSiteChooser); }
+  QTableWidget* List() const { return Child<QTableWidget>(*window_, widget_name::kResultList); }
+  QLabel* Status() const { return window_->findChild<QStatusBar*>()->findChild<QLabel*>(); }
+  std::size_t Searches() {
+    std::lock_guard lock(mutex_);
+    return log_.searches.size();
+  }
+
+  QTemporaryDir scratch_;
+};
+
+void SeveralSitesWindowTest::init() {
+  StartSite();
+  InstallWindowEventPump();
+  QDir(scratch_.path()).removeRecursively();
+  QDir().mkpath(scratch_.path());
+}
+
+void SeveralSitesWindowTest::cleanup() {
+  CloseAll();
+}
+
+void SeveralSitesWindowTest::typingAtStartGoesToTheKeywordBox() {
+  OpenWindow(SiteSettings());
+  QCOMPARE(QApplication::focusWidget(), Child<QWidget>(*window_, widget_name::kSearchBox));
+  QTest::keyClicks(QApplication::focusWidget(), "movie");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QCOMPARE(Searches(), std::size_t{1});
+  QVERIFY(List()->rowCount() > 0);
+}
+
+void SeveralSitesWindowTest::theChooserSearchesOnlyWhenASiteIsPicked() {
+  Define("jia", "甲站");
+  Define("yi", "乙站");
+  OpenWindow(Settings());
+  Child<QLineEdit>(*window_, widget_name::kSearchBox)->setText(U("电影"));
+  QComboBox* chooser = Chooser();
+  chooser->setCurrentIndex(chooser->findData(QString("jia")));  // set, not picked: no search
+  const int start = chooser->currentIndex();
+  // A wheel passing over the closed chooser does nothing.
+  QWheelEvent wheel(QPointF(5, 5), chooser->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(chooser, &wheel);
+  QCOMPARE(chooser->currentIndex(), start);
+  // Arrowing through the sites moves the choice and searches nothing; Enter searches.
+  chooser->setFocus();
+  QTest::keyClick(chooser, Qt::Key_Down);
+  QCOMPARE(chooser->currentIndex(), start + 1);
+  QVERIFY(chooser->isEnabled());
+  QCOMPARE(Searches(), std::size_t{0});
+  QTest::keyClick(chooser, Qt::Key_Return);
+  QCOMPARE(Searches(), std::size_t{1});
+  QCOMPARE(chooser->currentData().toString(), U("yi"));
+  // Picked from the opened list: a search too.
+  PickSite(chooser, chooser->findData(QString("jia")));
+  QCOMPARE(Searches(), std::size_t{2});
+}
+
+void SeveralSitesWindowTest::withoutAChoiceTheDefinitionsComeFirst() {
+  Define("jia", "甲站");
+  OpenWindow(Settings());
+  QCOMPARE(Chooser()->currentData().toString(), U("jia"));  // the one definition
+  Define("yi", "乙站");
+  OpenWindow(Settings());
+  QCOMPARE(Chooser()->currentIndex(), 0);  // 全部站点
+  QCOMPARE(Chooser()->currentText(), U("全部站点"));
+}
+
+void SeveralSitesWindowTest::aRememberedSiteThatCannotBeUsedIsSaid() {
+  Define("jia", "甲站");
+  QFile broken(scratch_.filePath("sites/yi.toml"));
+  QVERIFY(broken.open(QIODevice::WriteOnly));
+  broken.write("name = \"乙站\"\n");
+  broken.close();
+  QDir().mkpath(scratch_.filePath("state"));
+  QFile remembered(scratch_.filePath("state/chosen-site"));
+  QVERIFY(remembered.open(QIODevice::WriteOnly));
+  remembered.write("yi\n");
+  remembered.close();
+  OpenWindow(Settings());
+  QVERIFY2(Status()->text().startsWith(U("上次选用的站点“yi”无法使用，已改用“甲站”")),
+           qPrintable(Status()->text()));
+  QCOMPARE(Chooser()->currentData().toString(), U("jia"));
+}
+
+void SeveralSitesWindowTest::aFailingDefinedSiteNamesItsFileAndProblemsStayReadable() {
+  Define("jia", "甲站", false);
+  QFile broken(scratch_.filePath("sites/yi.toml"));
+  QVERIFY(broken.open(QIODevice::WriteOnly));
+  broken.write("name = \"乙站\"\n");
+  broken.close();
+  OpenWindow(Settings());
+  Child<QLineEdit>(*window_, widget_name::kSearchBox)->setText(U("电影"));
+  commands_->SearchCommand();
+  const QString status = Status()->text();
+  QVERIFY2(status.contains(U("甲站：")) && status.contains(U("jia.toml")), qPrintable(status));
+  QVERIFY2(!status.contains(U("milianfang.conf")), qPrintable(status));
+  // The definition that cannot be used is still named under the search's status.
+  QVERIFY(Status()->toolTip().contains(U("yi.toml")));
+}
+
+void SeveralSitesWindowTest::ctrlShiftCCopiesEveryLink() {
+  OpenWindow(SiteSettings());
+  Child<QLineEdit>(*window_, widget_name::kSearchBox)->setText(U("电影"));
+  commands_->SearchCommand();
+  QVERIFY(List()->rowCount() > 1);
+  QApplication::clipboard()->clear();
+  MessageBoxWatch message;  // the command says how many it copied
+  message.Arm();
+  QTest::keyClick(List(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+  QCOMPARE(message.shown, 1);
+  const QStringList links = QApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
+  QCOMPARE(links.size(), List()->rowCount());
+  QCOMPARE(links.front(), List()->item(0, 2)->text());
+}
+
+void SeveralSitesWindowTest::theToolkitSpeaksChinese() {
+  QVERIFY(InstallQtTranslations());
+  QMessageBox box(QMessageBox::Information, U("提示"), U("x"), QMessageBox::Ok);
+  QCOMPARE(box.button(QMessageBox::Ok)->text(), U("确定"));
+}
+
+}  // namespace mlf
+
+QTEST_MAIN(mlf::SeveralSitesWindowTest)
+#include "several_sites_window_test.moc"

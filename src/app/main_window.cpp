@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
@@ -181,6 +182,13 @@ void MainWindow::MakeResultList() {
   }
   result_list_->setPalette(list_colours);
   result_list_->viewport()->installEventFilter(this);
+  // The filter over the listed rows (Ctrl+F), below the list while it is shown.
+  filter_box_ = new QLineEdit(this);
+  filter_box_->setObjectName(Utf8(widget_name::kFilterBox));
+  filter_box_->setPlaceholderText(Utf8("筛选名称（空格分隔多个词）"));
+  filter_box_->hide();
+  filter_box_->installEventFilter(this);
+  connect(filter_box_, &QLineEdit::textChanged, this, &MainWindow::ApplyFilter);
 }
 
 // Grey text on white; no length limit of its own.
@@ -246,6 +254,7 @@ void MainWindow::MakeShortcuts() {
   shortcut(QKeySequence::Copy, [this] { emit copyKeyPressed(); });
   shortcut(QKeySequence(Qt::Key_Escape), [this] { emit cancelRequested(); });
   shortcut(QKeySequence(Qt::CTRL | Qt::Key_N), [this] { emit addSiteRequested(); });
+  shortcut(QKeySequence::Find, [this] { ShowFilter(true); });
   shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
            [this] { emit copyAllMagnetLinksChosen(); });
 }
@@ -274,6 +283,16 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == filter_box_) {
+    // Escape in the filter clears and hides it (and cancels no search).
+    const bool escape =
+        (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
+    if (!escape) return false;
+    event->accept();
+    if (event->type() == QEvent::KeyPress) ShowFilter(false);
+    return true;
+  }
   if (watched == site_chooser_ && site_chooser_ != nullptr) {
     if (event->type() == QEvent::Wheel) {
       if (!site_chooser_->hasFocus()) return true;
@@ -371,6 +390,73 @@ void MainWindow::SetCell(int row, int column, const Text& text) {
   if (item == nullptr) return;
   item->setText(ToQString(VisibleText(text, kMaxShownCellBytes)));
   item->setData(kCellTextRole, QByteArray::fromStdString(text.bytes()));
+  // The 站点 column is narrow: its whole text in the tooltip.
+  if (column == static_cast<int>(ResultColumns().size())) item->setToolTip(item->text());
+  if (column == kNameColumn && !filter_words_.isEmpty()) FilterRow(row);
+}
+
+// A name holds the filter when it holds every word, case and width folded.
+namespace {
+QString Folded(const QString& text) {
+  return text.normalized(QString::NormalizationForm_KC).toCaseFolded();
+}
+}  // namespace
+
+void MainWindow::FilterRow(int row) {
+  const QTableWidgetItem* name = result_list_->item(row, kNameColumn);
+  const QString folded = Folded(name != nullptr ? name->text() : QString());
+  bool shown = true;
+  for (const QString& word : filter_words_) shown = shown && folded.contains(word);
+  result_list_->setRowHidden(row, !shown);
+}
+
+void MainWindow::ApplyFilter() {
+  filter_words_ = Folded(filter_box_->text())
+                      .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+  for (int row = 0; row < result_list_->rowCount(); ++row) {
+    if (filter_words_.isEmpty()) {
+      result_list_->setRowHidden(row, false);
+    } else {
+      FilterRow(row);
+    }
+  }
+  if (!filter_words_.isEmpty()) status_part_->setText(FilterCount());
+}
+
+QString MainWindow::FilterCount() const {
+  int shown = 0;
+  for (int row = 0; row < result_list_->rowCount(); ++row) shown += RowShown(row) ? 1 : 0;
+  return QStringLiteral("筛选：显示 %1 / %2 条").arg(shown).arg(result_list_->rowCount());
+}
+
+void MainWindow::ShowFilter(bool shown) {
+  const QRect list = kControls[kResultList].geometry;
+  constexpr int kFilterHeight = 22;
+  if (shown) {
+    result_list_->setGeometry(list.adjusted(0, 0, 0, -kFilterHeight - 2));
+    filter_box_->setGeometry(list.x(), list.bottom() - kFilterHeight + 1, list.width(),
+                             kFilterHeight);
+    filter_box_->show();
+    filter_box_->setFocus(Qt::ShortcutFocusReason);
+    filter_box_->selectAll();
+    return;
+  }
+  filter_box_->clear();  // shows every row again
+  filter_box_->hide();
+  result_list_->setGeometry(list);
+  result_list_->setFocus(Qt::OtherFocusReason);
+}
+
+bool MainWindow::RowShown(int row) const {
+  return row >= 0 && row < result_list_->rowCount() && !result_list_->isRowHidden(row);
+}
+
+QByteArray MainWindow::ColumnState() const {
+  return result_list_->horizontalHeader()->saveState();
+}
+
+void MainWindow::RestoreColumnState(const QByteArray& state) {
+  result_list_->horizontalHeader()->restoreState(state);
 }
 
 Text MainWindow::CellText(int row, int column) const {
@@ -463,7 +549,8 @@ void MainWindow::SetStatusDetails(const std::vector<Text>& lines) {
 void MainWindow::SetStatusText(const Text& text) {
   // The part is 300 pixels wide; a longer text (a reason, a settings line) is read whole
   // in the tooltip.
-  const QString shown = ToQString(VisibleText(text, kMaxStatusBytes));
+  QString shown = ToQString(VisibleText(text, kMaxStatusBytes));
+  if (!filter_words_.isEmpty()) shown += QStringLiteral("；") + FilterCount();
   status_part_->setText(shown);
   SetStatusDetails({text});
 }

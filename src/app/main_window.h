@@ -4,6 +4,8 @@
 // decide.
 #pragma once
 
+#include <QByteArray>
+#include <QStringList>
 #include <QWidget>
 
 #include <string>
@@ -68,6 +70,11 @@ class MainWindow : public QWidget {
   // The list's seventh column, 站点, for a search over every site; without it, the list
   // has its six columns.
   void ShowSiteColumn(bool shown);
+  // Whether row `row` is shown: not hidden by the filter (Ctrl+F).
+  bool RowShown(int row) const;
+  // The list's column widths and order as the person left them, to keep across starts.
+  QByteArray ColumnState() const;
+  void RestoreColumnState(const QByteArray& state);
   // The status bar's tooltip, a line each, when the status line only sums them up.
   void SetStatusDetails(const std::vector<Text>& lines);
   // Lines every later tooltip of the status bar ends with (what the start found wrong),
@@ -103,6 +110,11 @@ class MainWindow : public QWidget {
   void MakeMenu();
   void ConnectEvents();
   void MakeShortcuts();
+  // The filter below the list: shown with the focus, or cleared and hidden.
+  void ShowFilter(bool shown);
+  void ApplyFilter();
+  void FilterRow(int row);
+  QString FilterCount() const;  // "筛选：显示 N / M 条"
 
   QLabel* label_ = nullptr;
   QStatusBar* status_bar_ = nullptr;
@@ -118,7 +130,10 @@ class MainWindow : public QWidget {
   QComboBox* site_chooser_ = nullptr;  // only with more than one site
   bool centred_after_show_ = false;
   std::vector<Text> standing_notes_;
-  bool browsing_sites_ = false;  // the chooser's current site moves without a search
+  bool browsing_sites_ = false;
+  QLineEdit* filter_box_ = nullptr;
+  QStringList filter_words_;  // folded; empty: every row shows  // the chooser's current site moves
+                              // without a search
 };
 
 }  // namespace mlf

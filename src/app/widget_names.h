@@ -16,6 +16,8 @@ inline constexpr const char* kSearchBox = "编辑框_搜索框";
 inline constexpr const char* kMenu = "菜单";
 // Only there when the user has site definitions.
 inline constexpr const char* kSiteChooser = "组合框_站点";
+// The filter over the listed rows (Ctrl+F), hidden until asked for.
+inline constexpr const char* kFilterBox = "编辑框_筛选";
 // The dialog that learns a site from one result page (Ctrl+N).
 inline constexpr const char* kAddSiteDialog = "对话框_添加站点";
 inline constexpr const char* kAddSiteAddress = "编辑框_结果页地址";

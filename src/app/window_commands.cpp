@@ -7,11 +7,13 @@
 #include <QMessageBox>
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "app/magnet_hand_off.h"
 #include "app/qt_text.h"
 #include "config/chosen_site.h"
 #include "config/site_value.h"
+#include "config/small_file.h"
 #include "event_pump/event_pump.h"
 #include "scrape/builtin_site.h"
 #include "scrape/definition_reading.h"
@@ -94,6 +96,18 @@ WindowCommands::WindowCommands(MainWindow& window, AppState& state, HttpTranspor
   connect(&window, &MainWindow::cancelRequested, this, &WindowCommands::CancelSearch);
   connect(&window, &MainWindow::closing, this, &WindowCommands::CancelSearch);
   connect(&window, &MainWindow::addSiteRequested, this, &WindowCommands::AddSiteCommand);
+  // Column widths and order as the person left them, kept beside the chosen site.
+  if (!settings_.chosenSiteFile.empty()) {
+    const std::string columns =
+        (std::filesystem::path(settings_.chosenSiteFile).parent_path() / "columns").string();
+    const SmallFile kept = ReadSmallFile(columns, 4096);
+    if (kept.result == SmallFile::Result::kRead) {
+      window.RestoreColumnState(QByteArray::fromBase64(QByteArray::fromStdString(kept.content)));
+    }
+    connect(&window, &MainWindow::closing, this, [this, columns] {
+      WriteSmallFile(columns, window_.ColumnState().toBase64().toStdString());
+    });
+  }
   transport_.SetTransferWatcher(
       [this](const TransferProgress& progress) { return WatchTransfer(progress); });
   // A page read on this thread hears Escape and closing between two matches, as a
@@ -419,6 +433,7 @@ void WindowCommands::CopyAllMagnetLinks() {
   QStringList links;
   int skipped = 0;
   for (int r = 0; r < window_.RowCount(); ++r) {
+    if (!window_.RowShown(r)) continue;  // the filter's: what the person sees is copied
     Text link = window_.CellText(r, kMagnetLinkColumn);
     if (link.empty()) continue;
     if (CheckMagnetLink(link) == MagnetLinkFault::kNone) {

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -34,6 +35,8 @@ class SeveralSitesWindowTest : public WindowTestBase {
   void aRememberedSiteThatCannotBeUsedIsSaid();
   void aFailingDefinedSiteNamesItsFileAndProblemsStayReadable();
   void ctrlShiftCCopiesEveryLink();
+  void theFilterNarrowsTheRowsAndCopiesThoseShown();
+  void columnsAPersonSetStaySet();
   void theToolkitSpeaksChinese();
 
  private:
@@ -174,6 +177,56 @@ void SeveralSitesWindowTest::ctrlShiftCCopiesEveryLink() {
   const QStringList links = QApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
   QCOMPARE(links.size(), List()->rowCount());
   QCOMPARE(links.front(), List()->item(0, 2)->text());
+}
+
+void SeveralSitesWindowTest::theFilterNarrowsTheRowsAndCopiesThoseShown() {
+  OpenWindow(SiteSettings());
+  Child<QLineEdit>(*window_, widget_name::kSearchBox)->setText(U("电影"));
+  commands_->SearchCommand();
+  const int rows = List()->rowCount();
+  QVERIFY(rows > 2);
+  // A word of the first name, typed in full-width capitals, and a second word.
+  const QString first = List()->item(0, 1)->text();
+  const QString word = first.section('.', 0, 0);
+  QString wide;
+  for (const QChar c : word.toUpper()) wide += c.unicode() < 0x80 ? QChar(c.unicode() + 0xFEE0) : c;
+  QTest::keyClick(List(), Qt::Key_F, Qt::ControlModifier);
+  auto* filter = Child<QLineEdit>(*window_, widget_name::kFilterBox);
+  QVERIFY(filter->isVisible());
+  QCOMPARE(QApplication::focusWidget(), filter);
+  filter->setText(wide + U("  ") + first.section('.', 1, 1));
+  int shown = 0;
+  for (int r = 0; r < rows; ++r) shown += List()->isRowHidden(r) ? 0 : 1;
+  QVERIFY(!List()->isRowHidden(0));
+  QVERIFY2(shown < rows, qPrintable(QString::number(shown)));
+  QCOMPARE(Status()->text(), QStringLiteral("筛选：显示 %1 / %2 条").arg(shown).arg(rows));
+  // Ctrl+Shift+C copies the rows shown, and only those.
+  MessageBoxWatch message;
+  message.Arm();
+  QTest::keyClick(filter, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+  QCOMPARE(QApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts).size(), shown);
+  // A new search keeps the filter.
+  commands_->SearchCommand();
+  QVERIFY(!List()->isRowHidden(0));
+  QVERIFY(Status()->text().endsWith(QStringLiteral("筛选：显示 %1 / %2 条").arg(shown).arg(rows)));
+  // Escape in the filter clears and hides it, and cancels nothing.
+  QTest::keyClick(filter, Qt::Key_Escape);
+  QVERIFY(!filter->isVisible());
+  for (int r = 0; r < rows; ++r) QVERIFY(!List()->isRowHidden(r));
+}
+
+void SeveralSitesWindowTest::columnsAPersonSetStaySet() {
+  ProgramSettings settings = SiteSettings();
+  settings.chosenSiteFile = scratch_.filePath("state/chosen-site").toStdString();
+  OpenWindow(settings);
+  QHeaderView* header = List()->horizontalHeader();
+  header->resizeSection(1, 233);
+  header->moveSection(header->visualIndex(4), 0);  // size first
+  window_->close();
+  OpenWindow(settings);
+  header = List()->horizontalHeader();
+  QCOMPARE(header->sectionSize(1), 233);
+  QCOMPARE(header->logicalIndex(0), 4);
 }
 
 void SeveralSitesWindowTest::theToolkitSpeaksChinese() {

@@ -41,6 +41,7 @@ class DesktopUseTest : public WindowTestBase {
   void openCommandRunsWithoutAShell();
   void settingsFileSteersTheSearch();
   void failureOnThePlaceholderSiteSaysWhereToSetIt();
+  void typeEnterFilterAndCopyTheShownRows();
 
  private:
   void Start(ProgramSettings settings);
@@ -259,6 +260,29 @@ void DesktopUseTest::failureOnThePlaceholderSiteSaysWhereToSetIt() {
       Status().contains(
           U("请按 Ctrl+N 添加站点，或在 /home/me/.config/milianfang/milianfang.conf 中设置 site")),
       qPrintable(Status()));
+}
+
+// On a real X server, as a person does it: type at start, Enter; Ctrl+F, a word,
+// Ctrl+Shift+C; the clipboard holds the shown rows' links, no more.
+void DesktopUseTest::typeEnterFilterAndCopyTheShownRows() {
+  QTest::keyClicks(QApplication::focusWidget(), "movie");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QCOMPARE(log_.searches.size(), 1u);
+  const int rows = List()->rowCount();
+  QVERIFY(rows > 2);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+  const QString word = List()->item(0, 1)->text().section('.', 1, 1);
+  QTest::keyClicks(QApplication::focusWidget(), word);
+  QStringList shown;
+  for (int r = 0; r < rows; ++r) {
+    if (!List()->isRowHidden(r)) shown << List()->item(r, 2)->text();
+  }
+  QVERIFY(!shown.isEmpty() && shown.size() < rows);
+  MessageBoxWatch message;
+  message.Arm();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+  QCOMPARE(message.shown, 1);
+  QCOMPARE(QApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts), shown);
 }
 
 }  // namespace mlf

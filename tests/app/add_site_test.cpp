@@ -30,15 +30,7 @@ class AddSiteTest : public WindowTestBase {
   void aLayoutAlarmOffersToRelearnAndKeepsTheOldFile();
 
  private:
-  // Settings with no site set, definitions read from the scratch sites folder.
-  ProgramSettings FirstStart() {
-    ProgramSettings settings;
-    settings.filePath = scratch_.filePath("config/milianfang.ini").toStdString();
-    settings.siteFolders = {scratch_.filePath("sites").toStdString()};
-    settings.sites = LoadSiteDefinitions(settings.siteFolders);
-    settings.chosenSiteFile = scratch_.filePath("state/chosen-site").toStdString();
-    return settings;
-  }
+  ProgramSettings FirstStart() { return ScratchSettings(scratch_.path()); }
   std::string ResultPageAddress() const {
     return "http://127.0.0.1:" + std::to_string(site_->port()) +
            "/search?keyword=%B5%E7%D3%B0&p=1";  // 电影 in GBK, as the site writes it

@@ -55,14 +55,7 @@ class SeveralSitesWindowTest : public WindowTestBase {
          "<a\\s+href=\"(?<magnet>.*?)&xl=[\\s\\S]*?&dn=(?<name>.*?)\">'''\n")
             .c_str());
   }
-  ProgramSettings Settings() {
-    ProgramSettings settings;
-    settings.filePath = scratch_.filePath("milianfang.conf").toStdString();
-    settings.siteFolders = {scratch_.filePath("sites").toStdString()};
-    settings.sites = LoadSiteDefinitions(settings.siteFolders);
-    settings.chosenSiteFile = scratch_.filePath("state/chosen-site").toStdString();
-    return settings;
-  }
+  ProgramSettings Settings() { return ScratchSettings(scratch_.path()); }
   QComboBox* Chooser() const { return Child<QComboBox>(*window_, widget_name::kSiteChooser); }
   QTableWidget* List() const { return Child<QTableWidget>(*window_, widget_name::kResultList); }
   QLabel* Status() const { return window_->findChild<QStatusBar*>()->findChild<QLabel*>(); }

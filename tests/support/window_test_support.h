@@ -176,6 +176,16 @@ class WindowTestBase : public QObject {
     settings.site = "127.0.0.1:" + std::to_string(site_->port());
     return settings;
   }
+  // Settings with no site set, a settings file, definitions and the remembered choice
+  // all under `root` (a scratch folder): what a first start sees.
+  static ProgramSettings ScratchSettings(const QString& root) {
+    ProgramSettings settings;
+    settings.filePath = (root + "/milianfang.conf").toStdString();
+    settings.siteFolders = {(root + "/sites").toStdString()};
+    settings.sites = LoadSiteDefinitions(settings.siteFolders);
+    settings.chosenSiteFile = (root + "/state/chosen-site").toStdString();
+    return settings;
+  }
   // A fresh state, window and commands, the window shown.
   // With `makeTransport`, every site at once searches through the clients it makes.
   void OpenWindow(ProgramSettings settings, TransportMaker makeTransport = CurlTransports()) {

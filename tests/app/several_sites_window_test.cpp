@@ -13,6 +13,7 @@
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QtTest>
 
@@ -37,6 +38,7 @@ class SeveralSitesWindowTest : public WindowTestBase {
   void ctrlShiftCCopiesEveryLink();
   void theFilterNarrowsTheRowsAndCopiesThoseShown();
   void columnsAPersonSetStaySet();
+  void theProgressNamesADefinedSite();
   void theToolkitSpeaksChinese();
 
  private:
@@ -220,6 +222,20 @@ void SeveralSitesWindowTest::columnsAPersonSetStaySet() {
   header = List()->horizontalHeader();
   QCOMPARE(header->sectionSize(1), 233);
   QCOMPARE(header->logicalIndex(0), 4);
+}
+
+void SeveralSitesWindowTest::theProgressNamesADefinedSite() {
+  Define("jia", "甲站");
+  OpenWindow(Settings());
+  Child<QLineEdit>(*window_, widget_name::kSearchBox)->setText(U("slow"));  // 600 ms
+  QStringList seen;
+  QTimer poll;
+  connect(&poll, &QTimer::timeout, this, [&] { seen << Status()->text(); });
+  poll.start(20);
+  commands_->SearchCommand();
+  poll.stop();
+  QVERIFY2(seen.filter(U("甲站")).size() > 0, qPrintable(seen.join('|')));
+  QVERIFY(seen.filter(U("127.0.0.1")).isEmpty());
 }
 
 void SeveralSitesWindowTest::theToolkitSpeaksChinese() {

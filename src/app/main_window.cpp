@@ -486,39 +486,33 @@ void MainWindow::PopUpMenu(const QPoint& screenPosition) {
 void MainWindow::SetSiteChoices(const std::vector<SiteChoice>& choices,
                                 const std::string& chosenId) {
   if (choices.size() < 2) return;
-  if (site_chooser_ != nullptr) {
-    const QSignalBlocker quiet(site_chooser_);
-    site_chooser_->clear();
-    for (const SiteChoice& choice : choices) {
-      site_chooser_->addItem(ToQString(VisibleText(choice.name, 64)),
-                             QString::fromStdString(choice.id));
-    }
-    site_chooser_->setCurrentIndex(
-        std::max(0, site_chooser_->findData(QString::fromStdString(chosenId))));
-    return;
+  if (site_chooser_ == nullptr) {
+    // The chooser takes the left part of the keyword box's place.
+    constexpr int kChooserWidth = 96, kGap = 4;
+    const QRect box = kControls[kSearchBox].geometry;
+    site_chooser_ = new QComboBox(this);
+    site_chooser_->setObjectName(Utf8(widget_name::kSiteChooser));
+    site_chooser_->setGeometry(box.x(), box.y(), kChooserWidth, box.height());
+    search_box_->setGeometry(box.x() + kChooserWidth + kGap, box.y(),
+                             box.width() - kChooserWidth - kGap, box.height());
+    setTabOrder(site_chooser_, search_box_);
+    // A site is chosen when a person picks it from the opened list or presses Enter on the
+    // chooser; arrowing through the sites or a wheel passing over it searches nothing.
+    connect(site_chooser_, &QComboBox::activated, this, [this] {
+      if (!browsing_sites_) emit siteChosen();
+    });
+    site_chooser_->installEventFilter(this);
+    site_chooser_->show();
   }
-  // The chooser takes the left part of the keyword box's place.
-  constexpr int kChooserWidth = 96, kGap = 4;
-  const QRect box = kControls[kSearchBox].geometry;
-  site_chooser_ = new QComboBox(this);
-  site_chooser_->setObjectName(Utf8(widget_name::kSiteChooser));
-  site_chooser_->setGeometry(box.x(), box.y(), kChooserWidth, box.height());
+  // Filling it again (a site was added) is no choice of the person's.
+  const QSignalBlocker quiet(site_chooser_);
+  site_chooser_->clear();
   for (const SiteChoice& choice : choices) {
     site_chooser_->addItem(ToQString(VisibleText(choice.name, 64)),
                            QString::fromStdString(choice.id));
   }
   site_chooser_->setCurrentIndex(
       std::max(0, site_chooser_->findData(QString::fromStdString(chosenId))));
-  search_box_->setGeometry(box.x() + kChooserWidth + kGap, box.y(),
-                           box.width() - kChooserWidth - kGap, box.height());
-  setTabOrder(site_chooser_, search_box_);
-  // A site is chosen when a person picks it from the opened list or presses Enter on the
-  // chooser; arrowing through the sites or a wheel passing over it searches nothing.
-  connect(site_chooser_, &QComboBox::activated, this, [this] {
-    if (!browsing_sites_) emit siteChosen();
-  });
-  site_chooser_->installEventFilter(this);
-  site_chooser_->show();
 }
 
 std::string MainWindow::ChosenSiteId() const {

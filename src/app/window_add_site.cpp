@@ -84,9 +84,7 @@ void WindowCommands::AddSiteCommand() {
 
 void WindowCommands::LearnFromDialog() {
   if (add_site_ == nullptr || searching_) return;
-  const std::string address = FromQString(add_site_->Address()).bytes().empty()
-                                  ? std::string()
-                                  : TextToUtf8(FromQString(add_site_->Address()));
+  const std::string address = TextToUtf8(FromQString(add_site_->Address()));
   const std::string keyword = TextToUtf8(FromQString(add_site_->Keyword()));
   if (address.empty()) {
     add_site_->ShowProblem(QStringLiteral("请填写结果页的地址"));
@@ -101,12 +99,14 @@ void WindowCommands::LearnFromDialog() {
   if (add_site_ == nullptr) return;  // closed while the page was on its way
   add_site_->SetBusy(false);
   if (page.empty()) {
-    add_site_->ShowProblem(Q("无法读取结果页：" + (problem.empty() ? "页面是空的" : problem)));
+    add_site_->ShowProblem(
+        Q("无法读取结果页：" + (problem.empty() ? "页面是空的" : VisibleUtf8(problem, 500))));
     return;
   }
   LearnedSite learned = LearnSite(page, address, keyword);
   if (!learned.site) {
-    add_site_->ShowProblem(Q("无法从这一页学会此站点：" + InWindowWords(learned.problem)));
+    add_site_->ShowProblem(
+        Q("无法从这一页学会此站点：" + VisibleUtf8(InWindowWords(learned.problem), 500)));
     return;
   }
   // What the site says when it has nothing: a page for a keyword no site has.

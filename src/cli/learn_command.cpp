@@ -24,6 +24,9 @@ struct LearnArgs {
 };
 
 int Learn(const LearnArgs& args, const SettingsSource& source) {
+  // Read once, used by both fetches; one client for both.
+  const SearchSettings settings = LoadSettings(source.filePath, {}).search;
+  CurlTransport transport;
   Text page;
   if (!args.pageFile.empty()) {
     std::string bytes;
@@ -31,9 +34,7 @@ int Learn(const LearnArgs& args, const SettingsSource& source) {
     page = DecodePageToLearn(std::move(bytes));
   } else {
     std::string problem;
-    CurlTransport transport;
-    page = FetchPageToLearn(args.address, LoadSettings(source.filePath, {}).search, transport,
-                            problem);
+    page = FetchPageToLearn(args.address, settings, transport, problem);
     if (page.empty()) {
       PrintError("cannot fetch " + args.address + ": " + problem);
       return kExitFailed;
@@ -49,10 +50,9 @@ int Learn(const LearnArgs& args, const SettingsSource& source) {
   if (args.pageFile.empty()) {
     // What the site says when it has nothing: a page for a keyword no site has.
     std::string problem;
-    CurlTransport transport;
     const Text empty = FetchPageToLearn(
-        TextToUtf8(DefinitionQueryAddress(site, TextFromUtf8(kKeywordWithoutResults), 1)),
-        LoadSettings(source.filePath, {}).search, transport, problem);
+        TextToUtf8(DefinitionQueryAddress(site, TextFromUtf8(kKeywordWithoutResults), 1)), settings,
+        transport, problem);
     if (empty.empty() || !LearnNoResults(site, page, empty)) {
       learned.notLearned.push_back("no words for an empty result");
     }

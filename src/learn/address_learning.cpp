@@ -4,25 +4,28 @@
 #include <optional>
 #include <vector>
 
+#include "text/ascii.h"
 #include "text/code_page.h"
 
 namespace mlf {
 
 namespace {
 
+// `bytes` as an address writes them, with upper- or lower-case hex digits.
 std::string PercentEscaped(std::string_view bytes, bool upper, bool plusForBlank) {
-  const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
   std::string out;
   for (char c : bytes) {
     const unsigned char b = static_cast<unsigned char>(c);
-    if (std::isalnum(b) || b == '-' || b == '.' || b == '_' || b == '~') {
+    if (IsUrlUnreserved(b)) {
       out += c;
     } else if (b == ' ' && plusForBlank) {
       out += '+';
     } else {
-      out += '%';
-      out += digits[b >> 4];
-      out += digits[b & 15];
+      AppendPercentEncoded(out, b);
+      if (!upper) {
+        for (std::size_t k = out.size() - 2; k < out.size(); ++k)
+          out[k] = static_cast<char>(std::tolower(static_cast<unsigned char>(out[k])));
+      }
     }
   }
   return out;
@@ -41,10 +44,6 @@ std::string PercentDecoded(std::string_view written) {
     }
   }
   return out;
-}
-
-bool IsUtf8(std::string_view bytes) {
-  return TextToUtf8(TextFromUtf8(bytes)) == bytes && Utf16ToUtf8(Utf8ToUtf16(bytes)) == bytes;
 }
 
 bool AllDigits(std::string_view s) {
@@ -138,7 +137,7 @@ LearnedAddress LearnAddress(std::string_view address, std::string_view keyword) 
       return learned;
     }
     const std::string decoded = PercentDecoded(chosen->text);
-    kw = IsUtf8(decoded) ? decoded : TextToUtf8(Text::FromBytes(decoded));
+    kw = IsValidUtf8(decoded) ? decoded : TextToUtf8(Text::FromBytes(decoded));
   }
   learned.keyword = kw;
 
@@ -149,16 +148,15 @@ LearnedAddress LearnAddress(std::string_view address, std::string_view keyword) 
     std::string written;
     const char* encoding;
   };
-  const std::vector<Form> forms = {{PercentEscaped(kw, true, false), "UTF-8"},
-                                   {PercentEscaped(kw, false, false), "UTF-8"},
-                                   {PercentEscaped(kw, true, true), "UTF-8"},
-                                   {PercentEscaped(kw, false, true), "UTF-8"},
-                                   {PercentEscaped(gbk, true, false), "GBK"},
-                                   {PercentEscaped(gbk, false, false), "GBK"},
-                                   {PercentEscaped(gbk, true, true), "GBK"},
-                                   {PercentEscaped(gbk, false, true), "GBK"},
-                                   {kw, "UTF-8"},
-                                   {std::string(PercentEscaped(kw, true, true)), "UTF-8"}};
+  std::vector<Form> forms;
+  for (const auto& [bytes, encoding] : {std::pair<std::string_view, const char*>{kw, "UTF-8"},
+                                        std::pair<std::string_view, const char*>{gbk, "GBK"}}) {
+    for (bool upper : {true, false}) {
+      for (bool plus : {false, true})
+        forms.push_back({PercentEscaped(bytes, upper, plus), encoding});
+    }
+  }
+  forms.push_back({kw, "UTF-8"});  // raw, as the browser shows it
   std::size_t at = std::string_view::npos;
   for (const Form& form : forms) {
     if (form.written.empty()) continue;

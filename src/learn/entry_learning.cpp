@@ -6,6 +6,7 @@
 #include <set>
 
 #include "learn/field_shapes.h"
+#include "learn/pattern_literal.h"
 #include "scrape/cell_text.h"
 #include "scrape/definition_reading.h"
 #include "scrape/magnet_link.h"
@@ -52,13 +53,8 @@ struct Region {
   ByteSpan whole;
   ByteSpan magnet;
   std::optional<ByteSpan> name, size, date, files;
-  bool nameInAttribute = false;
   std::string seenName;
 };
-
-bool Within(ByteSpan outer, ByteSpan inner) {
-  return outer.Contains(inner);
-}
 
 std::string_view Trim(std::string_view s, std::size_t* front = nullptr) {
   std::size_t b = 0, e = s.size();
@@ -80,7 +76,7 @@ void FindName(const HtmlPage& page, const std::vector<ByteSpan>& texts, ByteSpan
   for (auto it = first; it != elements.end() && page.StartOf(*it) < within.end; ++it) {
     const HtmlNode* element = *it;
     const ByteSpan whole = page.Whole(element);
-    if (page.TagName(element) != "a" || !Within(within, whole)) continue;
+    if (page.TagName(element) != "a" || !within.Contains(whole)) continue;
     if (StartsWithMagnet(page.SourceOf(page.AttributeValue(element, "href")))) continue;
     const std::string seen = page.VisibleText(element);
     if (seen.size() > best && !IsAllField(seen)) {
@@ -159,7 +155,7 @@ std::vector<Candidate> FindCandidates(const HtmlPage& page, const std::vector<By
   std::vector<Candidate> found;
   std::string_view previous;
   for (const ByteSpan& text : texts) {
-    if (region.name && Within(*region.name, text)) continue;
+    if (region.name && region.name->Contains(text)) continue;
     const std::string_view written = page.SourceOf(text);
     std::size_t front = 0;
     const std::string_view bare = Trim(written, &front);
@@ -284,39 +280,6 @@ std::string_view CommonPrefix(const std::vector<std::string_view>& texts, std::s
   return first.substr(0, length);
 }
 
-// `raw` as a literal of the pattern dialect; a run of blanks as \s+. With `anyValues`,
-// an attribute's quoted value (but a class's) stands for any value: one record's address,
-// title or time stamp says nothing of the next.
-std::string Literal(std::string_view raw, bool anyValues = false) {
-  std::string out;
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    const char c = raw[i];
-    if (anyValues && c == '=' && i + 1 < raw.size() && (raw[i + 1] == '"' || raw[i + 1] == '\'')) {
-      const char quote = raw[i + 1];
-      const std::size_t close = raw.find(quote, i + 2);
-      std::size_t name = i;
-      while (name > 0 && (std::isalnum(static_cast<unsigned char>(raw[name - 1])) ||
-                          raw[name - 1] == '-' || raw[name - 1] == '_'))
-        --name;
-      if (close != std::string_view::npos && raw.substr(name, i - name) != "class") {
-        out += quote == '"' ? "=\"[^\"]*\"" : "='[^']*'";
-        i = close;
-        continue;
-      }
-    }
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f') {
-      while (i + 1 < raw.size() &&
-             (raw[i + 1] == ' ' || raw[i + 1] == '\t' || raw[i + 1] == '\r' || raw[i + 1] == '\n'))
-        ++i;
-      out += "\\s+";
-      continue;
-    }
-    if (std::string_view("\\^$.|?*+()[]{}/").find(c) != std::string_view::npos) out += '\\';
-    out += c;
-  }
-  return out;
-}
-
 // Non-overlapping occurrences of `needle` in `hay`, and whether the last ends hay.
 std::size_t CountEndingAt(std::string_view hay, std::string_view needle, bool* endsHay) {
   std::size_t count = 0, at = 0, last_end = std::string_view::npos;
@@ -357,8 +320,9 @@ std::string WritePattern(const HtmlPage& page, const std::vector<Region>& region
   // The gap between fields may not pass the start of a record.
   bool barrier_inside = false;
   for (std::string_view r : starts) barrier_inside |= r.find(start, 1) != std::string_view::npos;
-  const std::string gap = tempered && !barrier_inside ? "(?:(?!" + Literal(start) + ")[\\s\\S])*?"
-                                                      : std::string("[\\s\\S]*?");
+  const std::string gap = tempered && !barrier_inside
+                              ? "(?:(?!" + PatternLiteral(start) + ")[\\s\\S])*?"
+                              : std::string("[\\s\\S]*?");
 
   const Region& first = regions.front();
   std::sort(fields.begin(), fields.end(), [&](const Field* a, const Field* b) {
@@ -367,7 +331,7 @@ std::string WritePattern(const HtmlPage& page, const std::vector<Region>& region
   // Records whose start tags differ after the common part (<tr> and <tr class="alt">):
   // the pattern takes the rest of the tag, whatever it is.
   const bool whole_tag = start.back() == '>';
-  std::string pattern = Literal(start) + (whole_tag ? "" : "[^>]*>");
+  std::string pattern = PatternLiteral(start) + (whole_tag ? "" : "[^>]*>");
   std::vector<std::size_t> done(regions.size());
   for (std::size_t i = 0; i < regions.size(); ++i) {
     const std::size_t tag_end = starts[i].find('>');
@@ -390,7 +354,7 @@ std::string WritePattern(const HtmlPage& page, const std::vector<Region>& region
       bool e = false;
       if (CountEndingAt(b, left, &e) != times || !e) return {};
     }
-    const std::string step = gap + Literal(left, true);
+    const std::string step = gap + PatternLiteral(left, true);
     pattern += times == 1 ? step : "(?:" + step + "){" + std::to_string(times) + "}";
     const std::string group = field->group;
     std::size_t right_size = 0;  // what the pattern takes after the field
@@ -403,8 +367,8 @@ std::string WritePattern(const HtmlPage& page, const std::vector<Region>& region
           page.SourceOf(SpanOf(first, *field)).find('<') == std::string_view::npos &&
           group != "name";
       // A value never runs into the next record either.
-      pattern +=
-          "(?<" + group + ">" + (in_text ? std::string("[^<]*?") : gap) + ")" + Literal(right);
+      pattern += "(?<" + group + ">" + (in_text ? std::string("[^<]*?") : gap) + ")" +
+                 PatternLiteral(right);
       right_size = right.size();
     }
     for (std::size_t i = 0; i < regions.size(); ++i)
@@ -495,8 +459,8 @@ LearnedEntries LearnEntries(const HtmlPage& page, const Text& pageText) {
     auto t = std::lower_bound(texts.begin(), texts.end(), region.whole.begin,
                               [](const ByteSpan& s, std::size_t at) { return s.begin < at; });
     for (; t != texts.end() && t->begin < region.whole.end; ++t) {
-      if (Within(record, *t)) in_record.push_back(*t);
-      if (Within(region.whole, *t)) in_region.push_back(*t);
+      if (record.Contains(*t)) in_record.push_back(*t);
+      if (region.whole.Contains(*t)) in_region.push_back(*t);
     }
     FindName(page, in_record, record, region);
     if (!region.name) FindName(page, in_region, region.whole, region);

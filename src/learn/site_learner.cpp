@@ -5,10 +5,12 @@
 
 #include "learn/address_learning.h"
 #include "learn/html_page.h"
+#include "learn/pattern_literal.h"
 #include "learn/utf8_pattern.h"
 #include "scrape/cell_text.h"
 #include "scrape/definition_reading.h"
 #include "text/code_page.h"
+#include "text/visible_text.h"
 #include "web/page_decoding.h"
 #include "web/web_request.h"
 
@@ -24,13 +26,11 @@ std::optional<int> PagesRead(const SiteDefinition& site, const Text& pageText) {
   return read.reading.totalPages;
 }
 
-std::string Escaped(std::string_view raw) {
-  std::string out;
-  for (char c : raw) {
-    if (std::string_view("\\^$.|?*+()[]{}/").find(c) != std::string_view::npos) out += '\\';
-    out += c;
-  }
-  return out;
+// Whether `pattern` (the program's dialect, named groups) finds anything on `page`.
+bool Finds(const std::string& pattern, const Text& page) {
+  PatternMatcher matcher;
+  return matcher.Create(TextFromUtf8(pattern), page, {.namedGroups = true}) &&
+         matcher.MatchCount() > 0;
 }
 
 // The address a link of the page leads to, from the page's own address.
@@ -67,7 +67,7 @@ void LearnPager(const HtmlPage& page, const Text& pageText, SiteDefinition& site
     } else if (url.compare(i, 6, "{page}") == 0) {
       shape += "(\\d+)", i += 6;
     } else {
-      shape += Escaped(url.substr(i, 1)), ++i;
+      shape += PatternLiteral(url.substr(i, 1)), ++i;
     }
   }
   const Utf8Pattern link_shape(shape);
@@ -108,8 +108,8 @@ void LearnPager(const HtmlPage& page, const Text& pageText, SiteDefinition& site
   const std::string after = largest_href.substr(at + number.size());
   const std::size_t keep = std::min(before.size(), std::max<std::size_t>(1, before_page.size()));
   before = before.substr(before.size() - keep);
-  const std::string link =
-      "href=[\"']?[^\"'>]*" + Escaped(before) + "(?<pages>\\d+)" + Escaped(after) + "[\"'>\\s]";
+  const std::string link = "href=[\"']?[^\"'>]*" + PatternLiteral(before) + "(?<pages>\\d+)" +
+                           PatternLiteral(after) + "[\"'>\\s]";
   for (const std::string& pattern :
        {"[\\s\\S]*" + link, "[\\s\\S]*" + link + "[^>]*>\\s*\\d+\\s*<"}) {
     site.pageCountPattern = pattern;
@@ -122,11 +122,11 @@ void LearnPager(const HtmlPage& page, const Text& pageText, SiteDefinition& site
 
 // A field a script on the page states the count in: "页数:3," or "totalPages:3," (a label
 // that speaks of pages, a colon, the number, a comma), read with page_count_marker.
-bool LearnMarker(const Text& pageText, SiteDefinition& site) {
+bool LearnMarker(const HtmlPage& parsed, const Text& pageText, SiteDefinition& site) {
   static const Utf8Pattern marker(
       "([A-Za-z_]*(?:pages?|Pages?)[A-Za-z_]*|[^\\s<>\"',:：]{0,6}页数)[:：]\\s*(\\d{1,6}),",
       false);
-  const std::string page = TextToUtf8(pageText);
+  const std::string& page = parsed.Source();
   const std::optional<std::vector<ByteSpan>> found = marker.Find(page);
   if (!found) return false;
   const ByteSpan label = (*found)[1];
@@ -145,11 +145,7 @@ bool LearnPhrase(const Text& pageText, SiteDefinition& site) {
       "第\\s*\\d+\\s*页\\s*/\\s*共\\s*(?<pages>\\d+)", "Page\\s+\\d+\\s+of\\s+(?<pages>\\d+)",
       "(?<pages>\\d+)\\s*pages"};
   for (const char* phrase : kPhrases) {
-    PatternMatcher matcher;
-    if (!matcher.Create(TextFromUtf8(phrase), pageText, {.namedGroups = true}) ||
-        matcher.MatchCount() == 0) {
-      continue;
-    }
+    if (!Finds(phrase, pageText)) continue;
     site.pageCountPattern = phrase;
     if (PagesRead(site, pageText).has_value()) return true;
   }
@@ -175,7 +171,7 @@ std::string LearnedComment(std::string_view address) {
   const std::time_t now = std::time(nullptr);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M", std::localtime(&now));
-  return "Learned by 觅链坊 (milianfang) from " + std::string(address) + " on " + stamp +
+  return "Learned by 觅链坊 (milianfang) from " + VisibleUtf8(address, 500) + " on " + stamp +
          ".\nAn ordinary definition: edit it freely (see docs/sites.md).";
 }
 
@@ -201,25 +197,8 @@ bool LearnNoResults(SiteDefinition& site, const Text& resultPage, const Text& em
     if (best.empty() || seen.size() < best.size()) best = seen;
   }
   if (best.empty()) return false;
-  std::string pattern;
-  for (char c : best) {
-    if (c == ' ') {
-      pattern += "\\s+";
-      continue;
-    }
-    if (std::string_view("\\^$.|?*+()[]{}/").find(c) != std::string_view::npos) pattern += '\\';
-    pattern += c;
-  }
-  SiteDefinition tried = site;
-  tried.noResultsPattern = pattern;
-  PatternMatcher on_result, on_empty;
-  const bool finds_empty =
-      on_empty.Create(TextFromUtf8(pattern), emptyPage, {.namedGroups = true}) &&
-      on_empty.MatchCount() > 0;
-  const bool finds_result =
-      on_result.Create(TextFromUtf8(pattern), resultPage, {.namedGroups = true}) &&
-      on_result.MatchCount() > 0;
-  if (!finds_empty || finds_result) return false;
+  const std::string pattern = PatternLiteral(best);
+  if (!Finds(pattern, emptyPage) || Finds(pattern, resultPage)) return false;
   site.noResultsPattern = pattern;
   return true;
 }
@@ -227,8 +206,7 @@ bool LearnNoResults(SiteDefinition& site, const Text& resultPage, const Text& em
 Text DecodePageToLearn(std::string bytes, const Text& headerCharset) {
   Text charset = headerCharset;
   if (charset.empty()) {
-    const bool utf8 = Utf16ToUtf8(Utf8ToUtf16(bytes)) == bytes;
-    charset = utf8 ? "UTF-8"_t : "GBK"_t;
+    charset = IsValidUtf8(bytes) ? "UTF-8"_t : "GBK"_t;
   }
   PatternMatcher declaration;
   return DecodePageText(std::move(bytes), declaration, charset);
@@ -279,7 +257,7 @@ LearnedSite LearnSite(const Text& pageText, std::string_view address, std::strin
   site.encoding = where.encoding.empty() ? "UTF-8" : where.encoding;
   site.entryPattern = entries.pattern;
   site.testKeyword = where.keyword;
-  if (!LearnPhrase(pageText, site) && !LearnMarker(pageText, site)) {
+  if (!LearnPhrase(pageText, site) && !LearnMarker(page, pageText, site)) {
     LearnPager(page, pageText, site, address, learned);
   }
   learned.pages = PagesRead(site, pageText);

@@ -575,6 +575,14 @@ void AppendUtf8(std::string& out, char16_t unit) {
 
 }  // namespace
 
+bool IsValidUtf8(std::string_view bytes) {
+  UErrorCode error = U_ZERO_ERROR;
+  int32_t length = 0;
+  // Measuring alone: a well-formed string only runs out of room.
+  u_strFromUTF8(nullptr, 0, &length, bytes.data(), static_cast<int32_t>(bytes.size()), &error);
+  return error != U_INVALID_CHAR_FOUND && error != U_ILLEGAL_ARGUMENT_ERROR;
+}
+
 std::string TextToUtf8(const Text& text) {
   // Straight from the decoding table, a character at a time; from the first character
   // the table does not hold (or a surrogate), through UTF-16 and the converter.

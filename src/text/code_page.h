@@ -33,6 +33,9 @@ Text FromUtf16(std::u16string_view units);
 std::string Utf16ToUtf8(std::u16string_view units);
 std::u16string Utf8ToUtf16(std::string_view utf8);
 
+// Whether `bytes` are well-formed UTF-8.
+bool IsValidUtf8(std::string_view bytes);
+
 // The edges: terminal, JSON and the window speak UTF-8. Invalid UTF-8 reads as "?".
 Text TextFromUtf8(std::string_view utf8);
 std::string TextToUtf8(const Text& text);

@@ -1,0 +1,37 @@
+#include "learn/pattern_literal.h"
+
+#include <cctype>
+
+namespace mlf {
+
+std::string PatternLiteral(std::string_view raw, bool anyValues) {
+  std::string out;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    const char c = raw[i];
+    if (anyValues && c == '=' && i + 1 < raw.size() && (raw[i + 1] == '"' || raw[i + 1] == '\'')) {
+      const char quote = raw[i + 1];
+      const std::size_t close = raw.find(quote, i + 2);
+      std::size_t name = i;
+      while (name > 0 && (std::isalnum(static_cast<unsigned char>(raw[name - 1])) ||
+                          raw[name - 1] == '-' || raw[name - 1] == '_'))
+        --name;
+      if (close != std::string_view::npos && raw.substr(name, i - name) != "class") {
+        out += quote == '"' ? "=\"[^\"]*\"" : "='[^']*'";
+        i = close;
+        continue;
+      }
+    }
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f') {
+      while (i + 1 < raw.size() &&
+             (raw[i + 1] == ' ' || raw[i + 1] == '\t' || raw[i + 1] == '\r' || raw[i + 1] == '\n'))
+        ++i;
+      out += "\\s+";
+      continue;
+    }
+    if (std::string_view("\\^$.|?*+()[]{}/").find(c) != std::string_view::npos) out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+}  // namespace mlf
